@@ -1,0 +1,26 @@
+// The calling process and thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrune::platform {
+
+// Costs no system call, and is right in a forked child too.
+uint32_t CurrentProcessId();
+
+// Why the thread's last call into the system failed; 0 when none did.
+int LastSystemError();
+void ClearSystemError();
+std::string SystemErrorText(int error);
+
+std::string HostName();
+
+// Where diagnostics go: standard error.
+void WriteDebugOutput(std::string_view text);
+
+// Ends the process at once, running no destructor.
+[[noreturn]] void FatalExit(int code);
+
+}  // namespace kestrune::platform

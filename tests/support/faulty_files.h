@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/system/file_calls.h"
+
+namespace kestrune::test {
+
+enum class Fault {
+  FAIL_ONCE,   // That one operation fails.
+  DISK_FULL,   // That one and every later one fail.
+  CRASH,       // The process is killed; all that it wrote stays.
+  POWER_CUT,   // The process is killed; all that it did not flush is lost.
+  TORN_WRITE,  // The process is killed with the first half of a write done.
+};
+
+// While one exists, the file operation numbered `at` (from 0) meets the fault. The faults that
+// kill belong in a ChildProcess.
+class FaultyFiles : public platform::FileCalls {
+ public:
+  FaultyFiles(Fault fault, int at);
+  ~FaultyFiles();
+
+  // False when the work ended before operation `at`: every operation has had its turn.
+  bool Struck() const { return count_ > at_; }
+  // Kills the process now, losing all that it did not flush. Needs Fault::POWER_CUT.
+  [[noreturn]] void CutPower();
+
+  bool Allow(const platform::FileOperation& operation) override;
+
+ private:
+  // What the disk holds of a file that has been changed.
+  struct OnDisk {
+    bool listed;  // In its folder.
+    std::string contents;
+  };
+
+  void TrackDisk(const platform::FileOperation& operation);
+
+  Fault fault_;
+  int at_;
+  int count_ = 0;
+  std::map<std::string, OnDisk> disk_;
+  platform::FileCalls* previous_;
+};
+
+}  // namespace kestrune::test
