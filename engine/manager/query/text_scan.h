@@ -12,11 +12,10 @@ namespace kestrune::engine {
 
 class VirezuduManager;
 
-// The positions of `operand` whose records hold the phrase, as a temporary set in the manager's
-// query store. `nodes` are the nodes that the phrase node counts as its group, in list order.
+// The positions of `operand` whose records hold the phrase.
+// `nodes` are the nodes that the phrase node counts as its group, in list order.
 // When the manager's cancel flag is set, the records found so far are the result.
-std::unique_ptr<HitSet> TextScanMatch(VirezuduManager& manager, HitSet& operand,
-                                      std::span<const PhraseNode> nodes, uint32_t distance,
-                                      bool ordered);
+HitSet TextScanMatch(VirezuduManager& manager, HitSet operand, std::span<const PhraseNode> nodes,
+                     uint32_t distance, bool ordered);
 
 }  // namespace kestrune::engine
