@@ -1,0 +1,42 @@
+// Lookups in the engine's table of named items: fields, highlighters and the built-in items.
+#pragma once
+
+#include <kbx.h>
+
+#include <optional>
+
+#include "client/core/engine_binding.h"
+
+namespace kestrune::client {
+
+enum class ItemKind : uint16_t {
+  TEXT = 1,
+  FIELD = 2,
+  HIGHLIGHTER = 3,
+  NOTE = 4,
+  POPUP = 5,
+  JUMP = 6,
+  BOOKMARK = 7,
+};
+
+constexpr uint16_t EngineKind(ItemKind kind) {
+  return static_cast<uint16_t>(kind) + ITEM_KIND_OFFSET;
+}
+
+// The ID of a name. When it is missing, Find gives nothing and Get throws.
+std::optional<uint32_t> FindItemId(VirezuduHandle& infobase, const char* name, ItemKind kind);
+uint32_t GetItemId(VirezuduHandle& infobase, const char* name, ItemKind kind);
+
+// The kind of an item; nothing if the engine cannot tell. Remembered, so cheap to ask again.
+std::optional<ItemKind> FindItemKind(VirezuduHandle& infobase, uint32_t id);
+
+// The FIELD_TYPE_ of an item. That of the built-in text item takes no request.
+uint16_t GetItemType(VirezuduHandle& infobase, uint32_t id);
+
+// Gives a new infobase the built-in items that the engine does not make.
+void AddBuiltInItems(VirezuduHandle& infobase);
+
+// Fills in `infobase.built_in`.
+void LoadBuiltInItems(VirezuduHandle& infobase);
+
+}  // namespace kestrune::client

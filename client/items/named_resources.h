@@ -1,0 +1,87 @@
+// Whatever the library keeps in an infobase besides records is a named resource of the engine: a
+// run of bytes with an ID, under a name that is unique in its class. All of these throw when the
+// engine fails; those that change something mark the infobase as modified.
+#pragma once
+
+#include <kbx.h>
+
+#include <array>
+#include <optional>
+
+#include "client/core/engine_binding.h"
+#include "platform/system/bytes.h"
+
+namespace kestrune::client {
+
+enum ResourceClass : uint16_t {
+  CLASS_PROPERTY = 2,
+  CLASS_OLDER_FONT = 3,     // No data: the ID is the font's number in the older forms.
+  CLASS_OBJECT_CLASS = 4,   // The u16 number of a class of named objects.
+  CLASS_PAGE_LAYOUT = 5,    // The VMX items of the built-in kind.
+  CLASS_VMX_KIND = 6,       // The u16 number of a kind of VMX items.
+  CLASS_LEVEL_FORMAT = 16,  // Named by the level's ID in decimal.
+  CLASS_PARA_STYLE = 17,
+  CLASS_CHAR_STYLE = 18,
+  CLASS_LINK_STYLE = 19,
+  CLASS_FIELD_FORMAT = 20,  // These two are named by the item's ID in decimal.
+  CLASS_HIGHLIGHTER_FORMAT = 21,
+  CLASS_FONT_NAME = 32,  // These three have no data: the older forms store a name as its ID.
+  CLASS_JUMP_DESTINATION = 33,
+  CLASS_BOOKMARK = 34,
+  FIRST_ASSIGNED_CLASS = 0x8000,  // Named objects and VMX items.
+};
+
+using NameBuffer = std::array<char, KBX_NAME_SIZE>;
+
+// Answers the new ID.
+uint32_t CreateNamedResource(VirezuduHandle& infobase, const char* name, uint16_t resource_class,
+                             ByteView data = {});
+
+void DeleteNamedResource(VirezuduHandle& infobase, const char* name, uint16_t resource_class);
+void DeleteNamedResourceIfAny(VirezuduHandle& infobase, const char* name, uint16_t resource_class);
+void RenameNamedResource(VirezuduHandle& infobase, const char* old_name, uint16_t resource_class,
+                         const char* new_name);
+
+// Reads as much as fits `buffer`, and answers how much that was.
+size_t ReadNamedResource(VirezuduHandle& infobase, uint32_t id, ByteSpan buffer);
+
+// Replaces the data.
+void WriteNamedResource(VirezuduHandle& infobase, uint32_t id, ByteView data);
+
+// The ID of a name. When it is missing, Find gives nothing, Get throws and FindOrCreate makes a
+// resource without data.
+std::optional<uint32_t> FindNamedResource(VirezuduHandle& infobase, const char* name,
+                                          uint16_t resource_class);
+uint32_t GetNamedResourceId(VirezuduHandle& infobase, const char* name, uint16_t resource_class);
+uint32_t FindOrCreateNamedResource(VirezuduHandle& infobase, const char* name,
+                                   uint16_t resource_class);
+
+// The name of an ID, likewise.
+std::optional<NameBuffer> FindNamedResourceName(VirezuduHandle& infobase, uint32_t id);
+NameBuffer GetNamedResourceName(VirezuduHandle& infobase, uint32_t id);
+
+uint16_t GetNamedResourceClass(VirezuduHandle& infobase, uint32_t id);
+uint32_t GetNamedResourceSize(VirezuduHandle& infobase, uint32_t id);
+
+inline uint32_t FindOrCreateFontName(VirezuduHandle& infobase, const char* name) {
+  return FindOrCreateNamedResource(infobase, name, CLASS_FONT_NAME);
+}
+inline NameBuffer GetFontName(VirezuduHandle& infobase, uint32_t id) {
+  return GetNamedResourceName(infobase, id);
+}
+
+// Streams, for data that comes or goes in pieces.
+
+struct NewResource {
+  EngineResource stream;  // Open for writing.
+  uint32_t id;
+};
+NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,
+                                 uint16_t resource_class);
+EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, uint16_t mode);
+
+// Fills `buffer` unless the stream ends first, and answers the number of bytes.
+size_t ReadResourceStream(EngineObjectHandle* stream, ByteSpan buffer);
+void WriteResourceStream(EngineObjectHandle* stream, ByteView data);
+
+}  // namespace kestrune::client
