@@ -1,0 +1,105 @@
+// Describes the fields of a record class to the one codec that packs, compares and copies them all.
+//
+//   class WordEntry : public IndexRecord {
+//    public:
+//     WordEntry() : IndexRecord(Layout()) {}
+//     static const RecordLayout& Layout() {
+//       return LAYOUT<Field<'L', &WordEntry::field_id>, Field<'N', &WordEntry::word>,
+//                     Field<'i', &WordEntry::hits>>;
+//     }
+//     uint32_t field_id = 0;
+//     std::string word;
+//     HitLists hits;
+//   };
+//
+// A member of a member is named by its path: Field<'N', &Entry::name, &NameKey::text>. A member
+// whose type does not suit its letter does not compile. The key is the leading run of key letters.
+//
+//   key   other   member                       packed as
+//   D             double                       its eight bytes
+//   L     l       32-bit integer or enum       varint; a key sorts as signed
+//         m       32-bit integer or enum       varint, in the in-memory layer only
+//   S     s       16-bit integer or enum       varint; a key sorts as unsigned
+//         c       8-bit integer or enum        the byte
+//   N P   p       std::string                  its bytes up to the first NUL, and a NUL
+//   T     t       Tumbler                      a count byte, and a varint for each component
+//         b f     Bytes                        varint length, and the bytes
+//         R       BlockAddress, resource data  varint page and varint offset; one 0 when null
+//         r       BlockAddress, content        likewise
+//         o       BlockAddress, content        likewise; absent from layer 0 since format 16
+//         i       HitLists                     up to three addresses
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "engine/storage/index/tumbler.h"
+#include "engine/storage/streams/block_address.h"
+#include "platform/system/bytes.h"
+
+namespace kestrune::engine {
+
+class TypedRecord;
+
+// The hit lists of an index entry.
+struct HitLists {
+  BlockAddress added;
+  BlockAddress spare;    // Stored only with wide ids. It is carried, but nothing reads it.
+  BlockAddress removed;  // Stored only above layer 0.
+
+  bool operator==(const HitLists&) const = default;
+};
+
+struct RecordField {
+  char letter;
+  void* (*locate)(TypedRecord& record);
+};
+
+// Each layout exists once, so its address is its identity.
+struct RecordLayout {
+  std::span<const RecordField> fields;
+};
+
+template <typename Member>
+consteval bool SuitsLetter(char letter) {
+  constexpr bool number = std::is_integral_v<Member> || std::is_enum_v<Member>;
+  const auto among = [letter](std::string_view letters) {
+    return letters.find(letter) != std::string_view::npos;
+  };
+  return (among("D") && std::is_same_v<Member, double>) ||
+         (among("Llm") && number && sizeof(Member) == sizeof(uint32_t)) ||
+         (among("Ss") && number && sizeof(Member) == sizeof(uint16_t)) ||
+         (among("c") && number && sizeof(Member) == sizeof(uint8_t)) ||
+         (among("NPp") && std::is_same_v<Member, std::string>) ||
+         (among("Tt") && std::is_same_v<Member, Tumbler>) ||
+         (among("bf") && std::is_same_v<Member, Bytes>) ||
+         (among("Rro") && std::is_same_v<Member, BlockAddress>) ||
+         (among("i") && std::is_same_v<Member, HitLists>);
+}
+
+template <char FIELD_LETTER, auto MEMBER, auto... INNER_MEMBERS>
+struct Field {
+  static constexpr char LETTER = FIELD_LETTER;
+
+  static void* Locate(TypedRecord& record) {
+    auto& member = (MemberOf(record, MEMBER).*....*INNER_MEMBERS);
+    static_assert(SuitsLetter<std::remove_reference_t<decltype(member)>>(LETTER));
+    return &member;
+  }
+
+ private:
+  template <typename Class, typename Member>
+  static Member& MemberOf(TypedRecord& record, Member Class::*member) {
+    return static_cast<Class&>(record).*member;
+  }
+};
+
+template <typename... Fields>
+inline constexpr RecordField FIELDS_OF_LAYOUT[] = {{Fields::LETTER, &Fields::Locate}...};
+
+template <typename... Fields>
+inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>};
+
+}  // namespace kestrune::engine

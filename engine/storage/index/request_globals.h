@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kestrune::engine {
+
+struct RecordLayout;
+
+// What the packed form of a record depends on besides its layout and layer. The engine serves one
+// request at a time, and the dispatcher sets these from the bottom layer's file before each.
+struct RequestGlobals {
+  uint16_t format_number = 16;
+  bool wide_ids = false;
+  const RecordLayout* record_entry_layout = nullptr;
+};
+
+inline RequestGlobals request_globals;
+
+inline uint16_t CurrentFormatNumber() { return request_globals.format_number; }
+inline bool IsWideIdFormat() { return request_globals.wide_ids; }
+
+}  // namespace kestrune::engine

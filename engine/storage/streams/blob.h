@@ -1,0 +1,136 @@
+// A buffered stream of bytes over one chain of virtual blocks.
+#pragma once
+
+#include "engine/storage/pages/page_store.h"
+#include "engine/storage/streams/block_address.h"
+
+namespace kestrune::engine {
+
+// A stream writes a chain from start to end and then reads it, or reads a stored one, both ways.
+// It shows one block at a time, its window, and keeps that block's page pinned. It never mixes two
+// versions of a chain: a page that changed after the stream was opened raises "chain changed".
+//
+// A stream must be closed before its store goes, and before the level that wrote its chain is
+// aborted; failing that, Abandon() it.
+class BlobStream : public EngineObject {
+ public:
+  static constexpr int END_OF_DATA = -1;
+
+  // A place in a chain that is being read.
+  struct Bookmark {
+    BlockAddress block;
+    uint16_t offset = 0;
+  };
+
+  BlobStream() = default;
+  BlobStream(const BlobStream&) = delete;
+  BlobStream& operator=(const BlobStream&) = delete;
+
+  // Closes the stream. A chain that cannot be freed is left to the abort of its level.
+  ~BlobStream() override;
+
+  // Both close the stream first. A null `start` reads as an empty chain.
+  void OpenWrite(BlockCategory category, PageStore& store);
+  void OpenRead(BlockCategory category, PageStore& store, BlockAddress start,
+                PageAccess access = PageAccess::READ);
+
+  // Frees the chain if it is unfinished or marked for discarding.
+  void Close();
+
+  // Closes, and frees the chain.
+  void Discard();
+
+  // Closes, and leaves the chain as it is, finished or not.
+  void Abandon() noexcept;
+
+  // Marks the chain as temporary. Opening clears the mark.
+  void SetDiscardOnClose(bool discard = true) { discard_on_close_ = discard; }
+
+  bool IsOpen() const { return store_ != nullptr; }
+  bool IsWriting() const { return buffer_ != nullptr; }
+  PageStore* Store() const { return store_; }
+
+  // What a record keeps in order to name the chain. A writer knows it only after Flush.
+  BlockAddress StartAddress() const { return start_; }
+
+  // Writing.
+
+  void Write(ByteView data);
+  void WriteByte(uint8_t byte) {
+    if (position_ == end_) NextBlock();
+    *position_++ = byte;
+  }
+
+  // Writes up to `count` of the bytes that `other` reads. Returns how many.
+  size_t CopyFrom(BlobStream& other, size_t count);
+
+  // Writes all that `other` has left, and flushes.
+  void CopyAll(BlobStream& other);
+
+  // Finishes the chain. The stream is then a reader at its start. Does nothing for a reader.
+  void Flush();
+
+  // Reading.
+
+  // Returns the number of bytes read, which falls short only at the end.
+  size_t Read(ByteSpan buffer);
+
+  // Returns the part of `count` that could not be skipped.
+  size_t Skip(size_t count);
+
+  // The next byte or the one before, or END_OF_DATA.
+  int PeekByte() { return HasMore() ? *position_ : END_OF_DATA; }
+  int ReadByte() { return HasMore() ? *position_++ : END_OF_DATA; }
+  int PeekByteBackward() { return HasEarlier() ? position_[-1] : END_OF_DATA; }
+  int ReadByteBackward() { return HasEarlier() ? *--position_ : END_OF_DATA; }
+
+  // Whether a byte lies ahead, or behind. If so, the window is moved onto it.
+  bool HasMore() { return position_ != end_ || FillWindow(); }
+  bool HasEarlier() { return position_ != begin_ || FillWindowBackward(); }
+
+  // For a decoder's inner loop: the unread bytes of the window, and taking some of them.
+  ByteView Window() const { return {position_, end_}; }
+  void Consume(size_t count) { position_ += count; }
+
+  // Back to the first byte.
+  void Rewind() { SeekTo({start_, 0}); }
+
+  Bookmark Tell() const { return {current_, static_cast<uint16_t>(position_ - begin_)}; }
+  void SeekTo(Bookmark bookmark);
+
+  // Moving the window.
+
+  // A writer stores its full buffer. A reader goes to the start of the next block, if there is one.
+  bool NextBlock();
+
+  // Goes to the end of the previous block or, if there is none, to the start of this one.
+  bool PrevBlock();
+
+  // Goes to the start of the current block.
+  void LoadBlock();
+
+ private:
+  void Open(BlockCategory category, PageStore& store, PageAccess access);
+  bool FillWindow();
+  bool FillWindowBackward();
+  void StoreFullBuffer();
+  void ShowBlock(BlockAddress address, int site);
+  void SetWindow(ByteSpan bytes);
+  void FreeBuffer() noexcept;
+
+  uint8_t* begin_ = nullptr;
+  uint8_t* position_ = nullptr;
+  uint8_t* end_ = nullptr;
+
+  PageStore* store_ = nullptr;
+  BlockCategory category_ = BlockCategory::RECORD_CONTENT;
+  PageAccess access_ = PageAccess::READ;
+  uint32_t stamp_ = 0;
+  bool discard_on_close_ = false;
+  BlockAddress start_;
+  BlockAddress current_;  // The block in the window, or the last that a writer has stored.
+  PinnedPage page_;
+  MemPage* buffer_ = nullptr;
+};
+
+}  // namespace kestrune::engine
