@@ -143,6 +143,15 @@ bool File::AnnounceSharing() {
   return true;
 }
 
+bool File::SetSharing(Sharing sharing) {
+  const bool granted = sharing == Sharing::READ &&
+                       SetLock(descriptor_, F_OFD_SETLKW, F_RDLCK, SOLE_WRITER_MARK, 1) &&
+                       !HeldByAnother(descriptor_, WRITER_MARK, 1);
+  if (!granted) SetLock(descriptor_, F_OFD_SETLK, F_UNLCK, SOLE_WRITER_MARK, 1);
+  sharing_ = granted ? Sharing::READ : Sharing::READ_WRITE;
+  return sharing_ == sharing || Fail(EBUSY);
+}
+
 std::optional<size_t> File::ReadAt(uint64_t offset, ByteSpan buffer) const {
   if (sharing_ == Sharing::READ || buffer.empty()) return ReadAll(descriptor_, offset, buffer);
   const TransferLock lock(descriptor_, F_RDLCK, offset, buffer.size());

@@ -27,6 +27,10 @@ class File {
 
   const std::string& Path() const { return path_; }
   bool IsWritable() const { return access_ == Access::READ_WRITE; }
+  int Number() const { return descriptor_.Number(); }  // For diagnostics.
+
+  // Changes what others may do, keeping every lock. Fails as Open would, and then changes nothing.
+  [[nodiscard]] bool SetSharing(Sharing sharing);
 
   // The number of bytes read: fewer than asked only at the end of the file.
   std::optional<size_t> ReadAt(uint64_t offset, ByteSpan buffer) const;

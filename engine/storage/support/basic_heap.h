@@ -29,12 +29,12 @@ struct LockingHeapPolicy {
   static constexpr uint32_t IN_USE_BIT = 0x4000;
   static constexpr uint32_t EDGE_BIT = 0x8000;
   static constexpr size_t MAX_BLOCK_SIZE = 0x3FFF;
+
+  static void CountSystemBytes(size_t /*taken*/, size_t /*given_back*/) {}
 };
 
 // Besides what `LockingHeapPolicy` shows, a policy gives:
 //
-//   static void* Resize(void* memory, size_t old_size, size_t new_size);
-//       System memory. Null `memory` allocates, a `new_size` of 0 frees; null when there is none.
 //   static bool OnExhaustion(HeapRequest request);
 //       True to try again, false to answer null; or it throws.
 template <typename Policy>
@@ -145,7 +145,7 @@ class BasicHeap {
     uint8_t* data = size > chunk_size_ ? AllocateLarge(size) : AllocateSmall(size);
     if (!data) return nullptr;
     Block(data).SetHeap(this);
-    ASAN_UNPOISON_MEMORY_REGION(data, BlockSize(data));
+    platform::Unpoison(data, BlockSize(data));
     if (flags & HEAP_ZERO_FILL) std::memset(data, 0, BlockSize(data));
     return data;
   }
@@ -202,12 +202,13 @@ class BasicHeap {
     Chunk* old_chunk = ChunkOf(block);
     old_chunk->Unlink();
     auto* chunk =
-        static_cast<Chunk*>(Policy::Resize(old_chunk, old_chunk->size, new_size + CHUNK_OVERHEAD));
+        static_cast<Chunk*>(platform::ResizeSystemMemory(old_chunk, new_size + CHUNK_OVERHEAD));
     chunks_.Append(chunk ? chunk : old_chunk);
     if (!chunk) return nullptr;
+    Policy::CountSystemBytes(new_size, old_size);
     chunk->size = new_size + CHUNK_OVERHEAD;
     uint8_t* data = FirstOf(chunk).Data();
-    ASAN_UNPOISON_MEMORY_REGION(data, new_size);
+    platform::Unpoison(data, new_size);
     if ((flags & HEAP_ZERO_FILL) && new_size > old_size) {
       std::memset(data + old_size, 0, new_size - old_size);
     }
@@ -219,7 +220,7 @@ class BasicHeap {
     size_t size = block.Header().size;
     if (size == 0) return ReleaseChunk(ChunkOf(block));
 
-    ASAN_POISON_MEMORY_REGION(block.Data(), size - Block::OVERHEAD);
+    platform::Poison(block.Data(), size - Block::OVERHEAD);
     bool last = block.Trailer().at_edge;
     if (!last && !block.Following().Header().in_use) {
       const Block following = block.Following();
@@ -249,20 +250,22 @@ class BasicHeap {
 
   Chunk* AddChunk(size_t data_size) {
     const size_t size = data_size + CHUNK_OVERHEAD;
-    void* memory = Policy::Resize(nullptr, 0, size);
+    void* memory = platform::AllocateSystemMemory(size);
     if (!memory) return nullptr;
+    Policy::CountSystemBytes(size, 0);
     Chunk* chunk = ::new (memory) Chunk;
     chunk->size = size;
     chunks_.Append(chunk);
     ++chunk_count_;
-    ASAN_POISON_MEMORY_REGION(chunk + 1, size - sizeof(Chunk));
+    platform::Poison(chunk + 1, size - sizeof(Chunk));
     return chunk;
   }
 
   void ReleaseChunk(Chunk* chunk) {
     chunk->Unlink();
     --chunk_count_;
-    Policy::Resize(chunk, chunk->size, 0);
+    Policy::CountSystemBytes(0, chunk->size);
+    platform::FreeSystemMemory(chunk);
   }
 
   uint32_t flags_;

@@ -1,7 +1,5 @@
 #include "engine/storage/support/engine_heap.h"
 
-#include <cstdlib>
-
 #include "engine/storage/support/heap_manager.h"
 
 namespace kestrune::engine {
@@ -12,15 +10,8 @@ void (*out_of_memory_hook)() = nullptr;
 
 }  // namespace
 
-void* EngineHeapPolicy::Resize(void* memory, size_t old_size, size_t new_size) {
-  void* resized = nullptr;
-  if (new_size == 0) {
-    std::free(memory);
-  } else if (!(resized = std::realloc(memory, new_size))) {
-    return nullptr;
-  }
-  system_bytes += new_size - old_size;
-  return resized;
+void EngineHeapPolicy::CountSystemBytes(size_t taken, size_t given_back) {
+  system_bytes += taken - given_back;
 }
 
 bool EngineHeapPolicy::OnExhaustion(HeapRequest) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/system/bytes.h"
+#include "platform/system/process.h"
 
 namespace kestrune::engine {
 namespace {
@@ -38,6 +39,7 @@ ResultCode FormatEngineError(Message message) {
   const char* system_text = message <= Message::LOCALE_MISSING ? " ()" : "";
   std::snprintf(last_error, sizeof last_error, "ERROR %d.%d: %s", static_cast<int>(message),
                 last_site.number, system_text);
+  platform::ClearSystemError();
   return CodeOf(message);
 }
 

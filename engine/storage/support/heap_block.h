@@ -4,16 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#else
-#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
-#endif
+#include "platform/system/memory.h"
 
 // Under the address sanitizer all of a chunk is poisoned but the data of the blocks in use. Only
 // the heap's own bookkeeping, marked with this, may touch the rest.
-#if defined(__SANITIZE_ADDRESS__) || defined(__clang__)
+#ifdef KESTRUNE_ADDRESS_SANITIZER
 #define HEAP_BOOKKEEPING __attribute__((no_sanitize_address))
 #else
 #define HEAP_BOOKKEEPING

@@ -19,7 +19,7 @@ struct EngineHeapPolicy {
   static constexpr uint32_t EDGE_BIT = 1;
   static constexpr size_t MAX_BLOCK_SIZE = 0xFFFF;
 
-  static void* Resize(void* memory, size_t old_size, size_t new_size);
+  static void CountSystemBytes(size_t taken, size_t given_back);
   static bool OnExhaustion(HeapRequest request);
 };
 
