@@ -1,0 +1,284 @@
+// imanager: one user's view of one infobase, and the server of every request aimed at it.
+//
+// The handlers and tools are listed here group by group; each group lives in its own module. A
+// handler may be run again from its start, so it reads its inputs from the block and writes only
+// its results there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/manager/entry/handle_object.h"
+#include "engine/manager/entry/layer_stack.h"
+#include "engine/manager/entry/request_texts.h"
+#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/protocol/requests.h"
+#include "engine/storage/pages/versioned_page_store.h"
+#include "engine/storage/sharing/claims.h"
+#include "engine/storage/sharing/transaction.h"
+
+namespace kestrune::engine {
+
+class ResourceEntry;
+class SecurityEntry;
+struct MethodEntry;
+
+// The file's own header counters.
+inline constexpr uint16_t ITEM_ID_COUNTER = 1;  // Of items and levels.
+inline constexpr uint16_t RESOURCE_ID_COUNTER = 2;
+inline constexpr uint16_t RECORD_ID_COUNTER = 3;
+
+class VirezuduManager : public EngineObject, public LayerStack, private ChangeListener {
+ public:
+  VirezuduManager(SharedVirezudu& shared, bool write_access, std::string_view user_name);
+  VirezuduManager(const VirezuduManager&) = delete;
+  ~VirezuduManager() override;
+
+  // ---- Dispatch and common tools: imanager.cpp ----
+
+  // Serves a request, gaining access and running it again as needed.
+  ResultCode DispatchMethod(protocol::MethodBlock& block) noexcept;
+
+  const Language& GetLanguage() const { return *language_; }
+  const WordDictionary& Dictionary() const { return *dictionary_; }
+  const TextModel& GetTextModel() const { return dictionary_->Model(); }
+
+  bool IsShadow() const { return layers_[SHADOW_LAYER] != nullptr; }
+  SharedVirezudu& Shared(uint16_t layer) const { return *shared_[layer]; }
+  SharedVirezuduFile& WritableFile() const { return shared_[writable_index_]->File(); }
+  Transaction& WritableTransaction() const { return *transactions_[writable_index_]; }
+
+  // Working pages that no commit or rollback touches.
+  PageStore& ScratchStore() { return scratch_store_; }
+
+  // Moves whenever cached views of the layers may have become stale: on a rollback, on a failed
+  // unit of work, on another connection's commit, and when a handler says so.
+  uint32_t ChangeCount() const { return change_count_; }
+  void NoteChange() override { ++change_count_; }
+
+  // Long scans stop, with what they have, once a query's callback has asked for it.
+  bool Cancelled() const { return cancelled_; }
+  void SetCancelled(bool cancelled) { cancelled_ = cancelled; }
+
+  // Without write access, raises the error on which the dispatcher gains it and runs the handler
+  // again.
+  void RequireWriteAccess(Site site) const;
+
+  // Runs `work`; if it throws, its changes to the top layer and its claims are undone. The
+  // dispatcher does this for the requests that only change the infobase. Needs write access.
+  template <typename Work>
+  void RunUnitOfWork(Work&& work) {
+    UnitOfWork unit(*this);
+    work();
+    unit.Commit();
+  }
+
+  // Raises "claimed by other". Does nothing on a file that is not shared.
+  void TakeClaim(Claim& claim);
+  void ClaimSecurityName(std::string_view name);
+
+  // In a shadow the values lie far above those of its master.
+  uint32_t NextCounterValue(uint16_t counter);
+
+  // Makes the commits of other connections visible.
+  void RefreshLayerCaches();
+
+  // Has every store tell `listener` of each page access. Answers the previous listener.
+  PageListener* SetPageListener(PageListener* listener);
+
+  // A handle for `object`, made from the request's `target`; the manager owns both.
+  protocol::EngineObjectHandle* NewObjectHandle(const protocol::EngineHandle* target,
+                                                std::unique_ptr<HandleObject> object);
+  void FreeObjectHandle(protocol::EngineHandle* handle);
+
+  // ---- Transactions: transactions.cpp. Between requests the depth is at least 1. ----
+
+  uint16_t BeginTransaction();
+  void EndTransaction();
+  void AbortTransaction();
+  // Ends the innermost level; the outermost carries the top layer into the writable one.
+  uint16_t Commit();
+  uint16_t Rollback();
+
+  // ---- The infobase as a whole: virezudu_requests.cpp ----
+
+  void feCommit(protocol::TransactionBlock& block);
+  void feGetVirezuduInfo(protocol::VirezuduInfoBlock& block);
+  void feRollback(protocol::TransactionBlock& block);
+  void feSetTitle(protocol::SetTitleBlock& block);
+  void feNotSupported(protocol::MethodBlock& block);
+  void feGetVirezuduPath(protocol::VirezuduPathBlock& block);
+  void feBeginTransaction(protocol::TransactionBlock& block);
+  void feNextCounterValue(protocol::CounterBlock& block);
+  void feSetCounterValue(protocol::CounterBlock& block);
+  void feRefreshVirezudu(protocol::MethodBlock& block);
+  void feReadAppBlock(protocol::AppDataBlock& block);
+  void feWriteAppBlock(protocol::AppDataBlock& block);
+  void feAdvanceCounter(protocol::CounterBlock& block);
+  void feGetVersionStamp(protocol::VersionStampBlock& block);
+  void feGetFormatVersion(protocol::FormatVersionBlock& block);
+  void feGetVirezuduId(protocol::VirezuduIdBlock& block);
+
+  // ---- Fields and highlighters: imfield ----
+
+  void feRemoveField(protocol::ItemIdBlock& block);
+  void feGetFieldId(protocol::GetFieldIdBlock& block);
+  void feReadField(protocol::ReadFieldBlock& block);
+  void feEnumFields(protocol::EnumFieldsBlock& block);
+  void feClaimFieldName(protocol::ItemIdBlock& block);
+  void feGetFieldName(protocol::GetFieldNameBlock& block);
+  void feAddField(protocol::AddFieldBlock& block);
+  void feWriteField(protocol::WriteFieldBlock& block);
+  void feRenameField(protocol::RenameFieldBlock& block);
+  void feParseFieldValue(protocol::ParseFieldValueBlock& block);
+  void feFindFieldValue(protocol::FindFieldValueBlock& block);
+
+  // ---- Terms: imterm ----
+
+  void feEnumFieldTerms(protocol::EnumTermsBlock& block);
+  void feEnumWordTerms(protocol::EnumTermsBlock& block);
+
+  // ---- Groups: imgroup ----
+
+  void feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block);
+  void feAddRecordToGroup(protocol::GroupRecordBlock& block);
+  void feRemoveRecordFromGroup(protocol::GroupRecordBlock& block);
+  void feAddSetToGroup(protocol::GroupSetBlock& block);
+  void feRemoveSetFromGroup(protocol::GroupSetBlock& block);
+  void feDestroyGroup(protocol::ItemIdBlock& block);
+
+  // ---- Levels: imlevel ----
+
+  void feRemoveLevel(protocol::LevelIdBlock& block);
+  void feGetLevelId(protocol::GetLevelIdBlock& block);
+  void feEnumLevels(protocol::EnumLevelsBlock& block);
+  void feClaimLevelName(protocol::LevelIdBlock& block);
+  void feGetLevelName(protocol::GetLevelNameBlock& block);
+  void feAddLevel(protocol::AddLevelBlock& block);
+  void feRenameLevel(protocol::RenameLevelBlock& block);
+
+  // ---- Records: imrecord ----
+
+  void feCloseRecord(protocol::CloseRecordBlock& block);
+  void feDestroyRecord(protocol::DestroyRecordBlock& block);
+  void feGetRecordLevel(protocol::RecordLevelBlock& block);
+  void feSetRecordLevel(protocol::RecordLevelBlock& block);
+  void feLockRecord(protocol::RecordPathBlock& block);
+  void feCreateRecord(protocol::CreateRecordBlock& block);
+  void feOpenRecord(protocol::OpenRecordBlock& block);
+  void feEnumRecordParents(protocol::EnumRecordParentsBlock& block);
+  void feReadRecord(protocol::ReadBlock& block);
+  void feGetRecordVersion(protocol::GetRecordVersionBlock& block);
+  void feWriteRecord(protocol::WriteBlock& block);
+  void feMarkRecordReconciled(protocol::RecordPathBlock& block);
+  void feGetRecordId(protocol::GetRecordIdBlock& block);
+  void feFindRecordById(protocol::FindRecordByIdBlock& block);
+
+  // ---- Sets: imview ----
+
+  void feAddSetRecords(protocol::SetRangeBlock& block);
+  void feAddChildren(protocol::AddBranchBlock& block);
+  void feGetBranchPlusMinus(protocol::BranchPlusMinusBlock& block);
+  void feCreateSet(protocol::CreateSetBlock& block);
+  void feAddDescendants(protocol::AddBranchBlock& block);
+  void feRemoveChildren(protocol::RecordPathBlock& block);
+  void feDestroySet(protocol::MethodBlock& block);
+  void feGetBranchChildren(protocol::BranchChildrenBlock& block);
+  void feLoadHeadings(protocol::LoadHeadingsBlock& block);
+  void feFindSetRecord(protocol::FindSetRecordBlock& block);
+  void feGetRecordCount(protocol::RecordCountBlock& block);
+  void feGetSetRecord(protocol::GetSetRecordBlock& block);
+  void feLockSetRecords(protocol::LockSetRecordsBlock& block);
+  void feMapRecord(protocol::MapRecordBlock& block);
+  void feLocateSetRecord(protocol::LocateSetRecordBlock& block);
+  void feRemoveRecordFromSet(protocol::SetRecordBlock& block);
+  void feRemoveSetRecords(protocol::SetRangeBlock& block);
+  void feAddRecordToSet(protocol::SetRecordBlock& block);
+
+  // ---- Named resources: imresour ----
+
+  void feCloseResource(protocol::MethodBlock& block);
+  void feDestroyResource(protocol::ResourceIdBlock& block);
+  void feGetResourceId(protocol::GetResourceIdBlock& block);
+  void feGetResourceSize(protocol::GetResourceSizeBlock& block);
+  void feEnumResources(protocol::EnumResourcesBlock& block);
+  void feClaimResourceName(protocol::ResourceIdBlock& block);
+  void feGetResourceName(protocol::GetResourceNameBlock& block);
+  void feCreateResource(protocol::CreateResourceBlock& block);
+  void feOpenResource(protocol::OpenResourceBlock& block);
+  void feReadResource(protocol::ReadBlock& block);
+  void feRenameResource(protocol::RenameResourceBlock& block);
+  void feSeekResource(protocol::SeekResourceBlock& block);
+  void feGetResourceDataRef(protocol::GetResourceDataRefBlock& block);
+  void feWriteResource(protocol::WriteBlock& block);
+
+  void ClaimResourceName(std::string_view name, uint16_t resource_class);
+  bool FindResourceById(uint32_t id, ResourceEntry& entry) const;
+  bool FindResourceByName(std::string_view name, uint16_t resource_class,
+                          ResourceEntry& entry) const;
+
+  // ---- Accounts: imsecrty ----
+
+  void feGetRights(protocol::GetRightsBlock& block);
+  void feSetRights(protocol::AccountRightsBlock& block);
+  void feRemoveAccount(protocol::RemoveAccountBlock& block);
+  void feEnumAccounts(protocol::EnumAccountsBlock& block);
+  void feAddAccount(protocol::AccountRightsBlock& block);
+  void feRenameAccount(protocol::RenameAccountBlock& block);
+  void feAddRightsGroupMember(protocol::MembershipBlock& block);
+  void feRemoveRightsGroupMember(protocol::MembershipBlock& block);
+  void feEnumMemberships(protocol::EnumMembershipsBlock& block);
+  void feSetPassword(protocol::PasswordBlock& block);
+  void feLogIn(protocol::PasswordBlock& block);
+
+  const std::string& UserName() const { return user_name_; }
+
+ private:
+  class UnitOfWork {
+   public:
+    explicit UnitOfWork(VirezuduManager& manager);
+    UnitOfWork(const UnitOfWork&) = delete;
+    ~UnitOfWork();
+
+    void Commit();
+
+   private:
+    VirezuduManager& manager_;
+    LevelGuard file_level_;
+    LevelGuard top_level_;
+    bool committed_ = false;
+  };
+
+  void AttachFile(uint16_t layer, SharedVirezudu& shared, bool read_only);
+  void RunHandler(const MethodEntry& method, protocol::MethodBlock& block);
+  bool GainAccess(uint16_t sharing_mode);
+  void FlushTopLayer();
+
+  std::string user_name_;
+  bool write_access_;
+  uint16_t depth_ = 0;
+  std::optional<std::string> pending_title_;  // Stored by the outermost commit.
+  uint32_t change_count_ = 1;
+  bool cancelled_ = false;
+
+  // By layer: the two that can be files.
+  std::array<std::shared_ptr<SharedVirezudu>, MEMORY_LAYER> shared_;
+  std::array<std::unique_ptr<Transaction>, MEMORY_LAYER> transactions_;
+  VersionedPageStore memory_store_;
+  VersionedPageStore scratch_store_;
+
+  // The bottom layer's. A lookup database has no dictionary.
+  const Language* language_ = nullptr;
+  const WordDictionary* dictionary_ = nullptr;
+
+  protocol::EngineHandle object_handles_;  // The head of their ring.
+
+  // ---- State of the level code ----
+
+  // ---- State of the index code ----
+};
+
+}  // namespace kestrune::engine
