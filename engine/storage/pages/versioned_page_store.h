@@ -13,7 +13,7 @@ namespace kestrune::engine {
 // Its contents exist only while a level is open. They go when the outermost level ends, by commit
 // and abort alike. A page keeps its number and its address for as long as it lives: the first
 // change in a level saves an image of it, which an abort copies back.
-class VersionedPageStore final : public PageStore {
+class VersionedPageStore : public PageStore {
  public:
   VersionedPageStore();
   VersionedPageStore(const VersionedPageStore&) = delete;

@@ -1,0 +1,68 @@
+#include "engine/manager/content/entry_hit_lists.h"
+
+#include "engine/manager/query/hit_lists.h"
+#include "engine/storage/support/errmsg.h"
+
+namespace kestrune::engine {
+namespace {
+
+void ApplyChanges(IndexRecord& entry, PageStore& store, const HitSet& added,
+                  const HitSet& removed) {
+  HitLists& lists = HitListsOf(entry);
+  entry.flags |= ENTRY_HITS_CHANGED;
+  if (entry.layer != BASE_LAYER) {
+    ApplySetToHitLists(store, added, lists.added, lists.removed);
+    ApplySetToHitLists(store, removed, lists.removed, lists.added);
+  } else if (!added.Empty() || !removed.Empty()) {
+    // Nothing lies below, so the added list is all there is.
+    const HitSet hits = HitSet::OpenForReading(store, lists.added);
+    ReplaceHitList(store, lists.added, HitSet::ApplyChanges(hits, added, removed));
+  }
+}
+
+}  // namespace
+
+HitLists& HitListsOf(TypedRecord& entry) {
+  for (const RecordField& field : entry.GetLayout().fields) {
+    if (field.letter == 'i') return *static_cast<HitLists*>(field.locate(entry));
+  }
+  Throw(IMPOSSIBLE_ARGUMENT);
+}
+
+void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& added,
+                                 const HitSet& removed, WhenEmpty when_empty) {
+  if (!entry.Find(store)) {
+    entry.ForgetBlocks();  // They belong to the layer that the entry was read from.
+    entry.flags = 0;
+  } else if (IsDeletionMarker(entry.flags)) {
+    entry.flags |= ENTRY_WRITTEN;
+  }
+  ApplyChanges(entry, store, added, removed);
+
+  const HitLists& lists = HitListsOf(entry);
+  const bool says_nothing = !lists.added && !lists.removed && !(entry.flags & ENTRY_HIDES);
+  if (says_nothing && when_empty == WhenEmpty::DROP) {
+    entry.Delete(store);
+  } else {
+    entry.Put(store);
+  }
+}
+
+void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
+                             HitChange change, WhenEmpty when_empty) {
+  const bool add = change == HitChange::ADD;
+  ApplyChangesToEntryHitLists(entry, store, add ? set : HitSet(), add ? HitSet() : set, when_empty);
+}
+
+void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,
+                         HitChange change, WhenEmpty when_empty) {
+  ApplySetToEntryHitLists(entry, store, HitSet::Of(position), change, when_empty);
+}
+
+void MergeEntryHitLists(IndexRecord& entry, PageStore& store, PageStore& other_store,
+                        const HitLists& other) {
+  ApplyChanges(entry, store, HitSet::OpenForReading(other_store, other.added),
+               HitSet::OpenForReading(other_store, other.removed));
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,38 @@
+// Changes to the hit lists of one index entry in one layer.
+//
+// Adding a position that the layer had removed only takes that removal back, and the other way
+// round. So a caller adds only what the layers do not show yet, and removes only what they show;
+// VirezuduManager::ChangeEntryHits sees to that.
+#pragma once
+
+#include "engine/manager/query/hit_set.h"
+#include "engine/storage/index/index_record.h"
+
+namespace kestrune::engine {
+
+// The change bit of an entry whose hit lists have changed.
+inline constexpr uint16_t ENTRY_HITS_CHANGED = 0x8;
+
+enum class HitChange { REMOVE, ADD };
+
+// What becomes of an entry that is left without lists. A term is nothing but its hits.
+enum class WhenEmpty { KEEP, DROP };
+
+// The hit lists of a record whose class has them.
+HitLists& HitListsOf(TypedRecord& entry);
+
+// `entry` gives the key, and its layer is that of `store`. If the store lacks the key, the new
+// entry has the plain fields of `entry` and is marked as a change to the hit lists alone.
+void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& added,
+                                 const HitSet& removed, WhenEmpty when_empty);
+void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
+                             HitChange change, WhenEmpty when_empty = WhenEmpty::KEEP);
+void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,
+                         HitChange change, WhenEmpty when_empty = WhenEmpty::KEEP);
+
+// Applies the lists `other`, which an upper layer keeps in `other_store`, to those of `entry` in
+// `store`. The caller writes the entry.
+void MergeEntryHitLists(IndexRecord& entry, PageStore& store, PageStore& other_store,
+                        const HitLists& other);
+
+}  // namespace kestrune::engine

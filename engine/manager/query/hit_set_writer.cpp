@@ -1,0 +1,79 @@
+#include "engine/manager/query/hit_set_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/storage/support/errmsg.h"
+
+namespace kestrune::engine {
+
+HitSetWriter::HitSetWriter(const HitCursor& cursor)
+    : last_(cursor.Current().size() - 1), count_(cursor.Index() + 1) {
+  const HitCursor::Head head = cursor.ReadSoFar();
+  coded_.assign(head.settled.begin(), head.settled.end());
+  successors_ = head.successors;
+  std::ranges::copy(cursor.Current(), components_.begin());
+}
+
+HitSet HitSetWriter::Close() {
+  if (count_ > MAX_HIT_COUNT) RaiseDamaged();
+  WriteSuccessors();
+  return HitSet(std::move(coded_), static_cast<uint32_t>(count_));
+}
+
+void HitSetWriter::RefusePosition() { Throw(IMPOSSIBLE_ARGUMENT); }
+
+void HitSetWriter::WriteLongNumber(uint32_t number) {
+  if (number > MAX_HIT_NUMBER) RefusePosition();
+  constexpr size_t MAX_NUMBER_SIZE = 5;
+  std::array<uint8_t, MAX_NUMBER_SIZE> bytes;
+  size_t first = bytes.size();
+  uint32_t value = number + HIT_NUMBER_BIAS;
+  bytes[--first] = value & HIT_NUMBER_BITS;
+  while (value >>= 7) bytes[--first] = (--value & HIT_NUMBER_BITS) | HIT_NUMBER_CONTINUES;
+  while (first < bytes.size()) coded_.push_back(bytes[first++]);
+}
+
+void HitSetWriter::WriteItem(HitTag tag, uint32_t number) {
+  coded_.push_back(static_cast<uint8_t>(tag));
+  WriteNumber(number);
+}
+
+void HitSetWriter::WriteDeepEnd(Position components) {
+  for (uint32_t component : components.first(components.size() - 1)) WriteNumber(component);
+  WriteItem(HitTag::DEEP, components.back());
+}
+
+// Writes an entry that is no sibling of the previous one, from which it parts at the index `fork`.
+void HitSetWriter::WriteBranch(Position position, size_t fork) {
+  const Position deeper = position.subspan(fork + 1);
+  if (fork > last_) {
+    WriteItem(deeper.empty() ? HitTag::CHILD : HitTag::DEEP, position[fork]);
+  } else if (fork == last_) {
+    WriteItem(HitTag::SIBLING_DEEP, position[fork] - components_[fork]);
+  } else {
+    WriteItem(HitTag::UP, components_[last_]);
+    for (size_t i = last_ - 1; i > fork; --i) WriteNumber(components_[i]);
+    WriteItem(deeper.empty() ? HitTag::UP : HitTag::CHILD, position[fork] - components_[fork]);
+  }
+  if (!deeper.empty()) WriteDeepEnd(deeper);
+}
+
+void HitSetWriter::MoveTo(Position position) {
+  static constexpr uint32_t STARTING_POINT[] = {0};
+  if (position.empty()) position = STARTING_POINT;
+  const Position previous(components_.data(), last_ + 1);
+  if (position.size() > MAX_HIT_DEPTH || ComparePositions(position, previous) < 0 ||
+      std::ranges::max(position) > MAX_HIT_NUMBER) {
+    RefusePosition();
+  }
+
+  const size_t fork = std::ranges::mismatch(position, previous).in1 - position.begin();
+  if (position.size() == previous.size() && fork >= last_) return MoveToSibling(position.back());
+  WriteSuccessors();
+  WriteBranch(position, fork);
+  std::ranges::copy(position, components_.begin());
+  last_ = position.size() - 1;
+}
+
+}  // namespace kestrune::engine
