@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/manager/content/indexed_content.h"
+#include "engine/manager/content/memory_layer.h"
 #include "engine/manager/entry/handle_object.h"
 #include "engine/manager/entry/layer_stack.h"
 #include "engine/manager/entry/request_texts.h"
@@ -141,6 +143,42 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feEnumFieldTerms(protocol::EnumTermsBlock& block);
   void feEnumWordTerms(protocol::EnumTermsBlock& block);
 
+  // Lookups for queries. A text may hold wildcards, and "\*" and "\?" for those characters
+  // themselves. Whatever does not exist has no hits; a cancelled scan answers what it has.
+  HitSet FindTermListHits(uint32_t item_id, std::string_view terms);
+  HitSet FindFieldTermHits(uint32_t item_id, std::string_view text,
+                           protocol::QueryNodeType comparison);
+  HitSet FindTextTermHits(uint32_t item_id, std::string_view text,
+                          protocol::QueryNodeType comparison);
+  // The records in those units of the level whose heading compares so with the text.
+  HitSet FindTermUnitHits(uint32_t level_id, std::string_view text,
+                          protocol::QueryNodeType comparison);
+
+  // ---- The hit lists of index entries: indexing.cpp ----
+
+  // The hits of the entry with this key, over all layers. For any class with hit lists.
+  template <typename Entry>
+  HitSet ReadEntryHits(Entry key) {
+    return ReadHitsWithPending(key);
+  }
+
+  // Changes the hits of an entry, as FindEntry gave it, in the top layer. Adding a position that it
+  // has, or removing one that it lacks, does no harm.
+  void ChangeEntryHits(IndexRecord& entry, const HitSet& added, const HitSet& removed);
+
+  // These two put their changes off, so that they cost the same however long the lists are. A
+  // record is indexed again for a new level too: its heading is a term of its level.
+  void UpdateLevelMembers(uint32_t level_id, const Tumbler& position, HitChange change);
+  void ReindexRecord(const Tumbler& position, const IndexedContent& before,
+                     const IndexedContent& after);
+
+  // Writes what was put off into the top layer. ReadEntryHits does so by itself; whoever walks
+  // terms, or reads the top layer's hit lists directly, calls this first.
+  void WritePendingHits();
+
+  // Writes `changes` into any layer, as changes to what it and the layers below it show.
+  void WriteHitChanges(const PendingHits& changes, uint16_t layer);
+
   // ---- Groups: imgroup ----
 
   void feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block);
@@ -197,6 +235,10 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feRemoveRecordFromSet(protocol::SetRecordBlock& block);
   void feRemoveSetRecords(protocol::SetRangeBlock& block);
   void feAddRecordToSet(protocol::SetRecordBlock& block);
+
+  // Claims the records at `count` entries of the set from the index `first` on, or as many as there
+  // are. Throws "impossible argument" when `count` is not 0 and there is no entry `first`.
+  void ClaimSetRange(HitSet set, uint32_t first, uint32_t count);
 
   // ---- Named resources: imresour ----
 
@@ -256,6 +298,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void RunHandler(const MethodEntry& method, protocol::MethodBlock& block);
   bool GainAccess(uint16_t sharing_mode);
   void FlushTopLayer();
+  HitSet ReadHitsWithPending(IndexRecord& entry);
 
   std::string user_name_;
   bool write_access_;
@@ -267,7 +310,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // By layer: the two that can be files.
   std::array<std::shared_ptr<SharedVirezudu>, MEMORY_LAYER> shared_;
   std::array<std::unique_ptr<Transaction>, MEMORY_LAYER> transactions_;
-  VersionedPageStore memory_store_;
+  MemoryLayer memory_store_;
   VersionedPageStore scratch_store_;
 
   // The bottom layer's. A lookup database has no dictionary.
@@ -277,8 +320,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   protocol::EngineHandle object_handles_;  // The head of their ring.
 
   // ---- State of the level code ----
-
-  // ---- State of the index code ----
 };
 
 }  // namespace kestrune::engine

@@ -26,8 +26,10 @@ HitSet HitSet::OpenForReading(PageStore& store, BlockAddress address) {
   BlobStream stream;
   stream.OpenRead(BlockCategory::HIT_LISTS, store, address);
   Bytes coded;
-  std::array<uint8_t, PAGE_SIZE> piece;
-  while (const size_t size = stream.Read(piece)) AppendBytes(coded, {piece.data(), size});
+  while (stream.HasMore()) {
+    AppendBytes(coded, stream.Window());
+    stream.Consume(stream.Window().size());
+  }
   return HitSet(std::move(coded));
 }
 
