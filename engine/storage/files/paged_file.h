@@ -1,0 +1,95 @@
+// The format of an infobase file and of its companions: a header with a mirror, then pages that are
+// scrambled and checked. It takes no locks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/storage/files/afile.h"
+#include "engine/storage/files/file_header.h"
+#include "engine/storage/files/transaction_log.h"
+#include "engine/storage/pages/disk_page.h"
+
+namespace kestrune::engine {
+
+class PagedFile : public EngineObject {
+ public:
+  // With OPEN_CREATE a missing or empty file gets a header that follows `description`; format 16
+  // is always made in scramble mode B. Any other file is opened as it is, and must carry the
+  // description's tag.
+  void Open(const std::string& path, OpenFlags flags, const FileDescription& description = {});
+
+  // Whether `Open` made the file, and did not find one.
+  bool WasCreated() const { return created_; }
+
+  // OPEN_SHARED and OPEN_WRITE, as granted.
+  OpenFlags SharingMode() const { return access_; }
+  bool IsShared() const { return access_ & OPEN_SHARED; }
+  bool IsWritable() const { return access_ & OPEN_WRITE; }
+  // False, with nothing changed, when the access cannot be had.
+  bool SetAccess(OpenFlags flags);
+
+  const std::string& GetName() const { return file_.GetName(); }
+  FileIdentity Identity() const { return identity_; }
+  FileKind Kind() const { return description_.kind; }
+  const std::string& Tag() const { return description_.tag; }
+  uint16_t Format() const { return description_.format; }  // 10, 15 or 16.
+  const std::array<uint16_t, 3>& CreationValues() const { return description_.creation_values; }
+  bool HasWideIds() const { return description_.creation_values[2] != 0; }
+
+  // Raises "damaged page" if the check word is wrong. A `log` first gets the stored image.
+  void ReadPage(PageNumber number, PageBytes page, TransactionLog* log = nullptr);
+  void WritePage(PageNumber number, PageView page);
+  // Appends the stored image of a page that is in memory unscrambled.
+  void JournalPage(PageNumber number, PageView page, TransactionLog& log) const;
+  void ReadRawPage(PageNumber number, PageBytes page);
+  void WriteRawPage(PageNumber number, PageView page);
+
+  // Writes back a page image or a change block. False for a record of another type.
+  bool RestoreFromLog(const LogRecord& record);
+
+  // A damaged block is read from its mirror, and repaired if this opener may write.
+  template <typename Block>
+  Block ReadHeaderBlock() {
+    Block block;
+    ReadBlock(Block::RANGE.offset, block.bytes, MaskOf(Block::MASK));
+    return block;
+  }
+
+  // Raises "file not writable" if the file is open for reading only.
+  template <typename Block>
+  void WriteHeaderBlock(Block block) {
+    WriteBlock(Block::RANGE.offset, block.bytes, MaskOf(Block::MASK));
+  }
+
+  // Both take AppBlock::DATA_SIZE bytes. What is written is on disk at once.
+  void ReadAppBlock(ByteSpan data);
+  void WriteAppBlock(ByteView data);
+
+  // Returns when all that was written is on disk. A lock file never needs to be.
+  void FlushToDisk();
+
+  AFile& File() { return file_; }
+
+ private:
+  void Create(FileDescription description);
+  void ReadDescription(std::string_view expected_tag);
+  OpenFlags HandleFlagsFor(OpenFlags flags, FileKind kind) const;
+
+  uint8_t MaskOf(BlockMask mask) const;
+  uint16_t SeedOf(PageNumber number) const { return static_cast<uint16_t>(identity_.a + number); }
+  void ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask);
+  void ReadMirror(uint64_t offset, ByteSpan block, uint8_t mask);
+  void WriteBlock(uint64_t offset, ByteSpan block, uint8_t mask);
+  void RequireWritableHandle() const;
+  void TracePage(const char* action, PageNumber number, PageView page) const;
+
+  AFile file_;
+  OpenFlags access_ = 0;
+  bool created_ = false;
+  FileIdentity identity_;
+  FileDescription description_;
+};
+
+}  // namespace kestrune::engine
