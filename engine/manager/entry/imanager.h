@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "engine/manager/entry/layer_stack.h"
 #include "engine/manager/entry/request_texts.h"
 #include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/model/level_cache.h"
 #include "engine/protocol/requests.h"
 #include "engine/storage/pages/versioned_page_store.h"
 #include "engine/storage/sharing/claims.h"
@@ -24,6 +27,10 @@
 
 namespace kestrune::engine {
 
+class ItemDefinition;
+class LevelDefinition;
+class RecordEntry;
+class RecordReader;
 class ResourceEntry;
 class SecurityEntry;
 struct MethodEntry;
@@ -138,6 +145,19 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feParseFieldValue(protocol::ParseFieldValueBlock& block);
   void feFindFieldValue(protocol::FindFieldValueBlock& block);
 
+  // These two bind `definition` to the language.
+  bool FindItemById(uint32_t item_id, ItemDefinition& definition) const;
+  bool FindItemByName(std::string_view name, uint16_t kind, ItemDefinition& definition) const;
+  void ClaimItemName(std::string_view name, uint16_t kind);
+
+  // Takes the definition and its name out of the view.
+  void RemoveItem(ItemDefinition& definition);
+
+  // The records that carry an item; none for an item that does not exist.
+  HitSet GetItemHits(uint32_t item_id);
+  HitSet GetWholeTextHits();
+  HitSet FindItemsHits(std::string_view pattern, uint16_t kind);
+
   // ---- Terms: imterm ----
 
   void feEnumFieldTerms(protocol::EnumTermsBlock& block);
@@ -188,6 +208,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feRemoveSetFromGroup(protocol::GroupSetBlock& block);
   void feDestroyGroup(protocol::ItemIdBlock& block);
 
+  // The item ID of every group, each as a position of one number.
+  HitSet CollectReconcileGroupRecords() const;
+
   // ---- Levels: imlevel ----
 
   void feRemoveLevel(protocol::LevelIdBlock& block);
@@ -197,6 +220,47 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feGetLevelName(protocol::GetLevelNameBlock& block);
   void feAddLevel(protocol::AddLevelBlock& block);
   void feRenameLevel(protocol::RenameLevelBlock& block);
+
+  bool FindLevelById(uint32_t level_id, LevelDefinition& level) const;
+  bool FindLevelByName(std::string_view name, LevelDefinition& level) const;
+
+  // Loads the first of the levels whose names share the most leading characters with `name`, and
+  // answers that number. At 0 nothing is loaded.
+  size_t FindLevelByNamePrefix(std::string_view name, LevelDefinition& level) const;
+
+  // Reports the levels that match, in order, until `report(level, index)` answers true.
+  void ForEachLevel(std::string_view pattern,
+                    std::function<bool(LevelDefinition&, int32_t)> report) const;
+
+  // The order tumbler of the first level behind `order`; empty when there is none.
+  Tumbler NextLevelPosition(const Tumbler& order) const;
+
+  void ClaimLevelName(std::string_view name);
+  void ClaimLevelPosition(const Tumbler& order);
+  void ClaimLevelId(uint32_t level_id);
+
+  // ---- The outline: level_sets.cpp. An unknown level gives the empty set. ----
+
+  // The level IDs by depth; the first is the default level's. Valid until the next call.
+  std::span<const uint32_t> LevelTable();
+
+  // The members of a level. The first raises "not found" for an unknown level.
+  HitSet GetLevelHits(uint32_t level_id);
+  HitSet GetCachedLevelHits(uint32_t level_id);
+  HitSet GetLevelMembersBetween(uint32_t level_id, const Tumbler& from, const Tumbler& to);
+
+  // Range sets: each member, or each of `hits`, paired with the end of its unit.
+  HitSet GetLevelRanges(uint32_t level_id);
+  HitSet GetTermUnitRanges(uint32_t level_id, const HitSet& hits);
+
+  // The members of a span of levels; all of them, or those whose units hold one of `hits`.
+  HitSet GetLevelsHits(const LevelSpan& levels);
+  HitSet GetUnitStartsWithHits(const LevelSpan& levels, const HitSet& hits);
+
+  // The same, not below `from` and below `to`.
+  HitSet GetLevelsMembersBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to);
+  HitSet GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to,
+                              const HitSet& hits);
 
   // ---- Records: imrecord ----
 
@@ -214,6 +278,27 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feMarkRecordReconciled(protocol::RecordPathBlock& block);
   void feGetRecordId(protocol::GetRecordIdBlock& block);
   void feFindRecordById(protocol::FindRecordByIdBlock& block);
+
+  bool FindRecordEntry(const Tumbler& tumbler, RecordEntry& entry) const;
+
+  // Opens `reader` on the record's content. False when there is no such record, or it has none.
+  bool OpenRecordContent(const Tumbler& tumbler, RecordReader& reader) const;
+
+  // The first record behind `tumbler`; empty when there is none.
+  Tumbler NextRecordTumbler(const Tumbler& tumbler) const;
+
+  // Finds the last member of a level at or before `tumbler`. If it is not before `bound`, it
+  // becomes the bound and the answer is true.
+  bool FindParentAtLevel(const Tumbler& tumbler, uint32_t level_id, Tumbler& bound) const;
+
+  void ClaimRecord(const Tumbler& tumbler);
+  void PutIntoLevel(const Tumbler& tumbler, uint32_t level_id);
+  void RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id);
+  void ApplyReconcileMark(const Tumbler& tumbler);
+
+  // The commit's step for one record of the top layer. Raises "claimed by other" when another
+  // connection has meanwhile committed a change to that record, or a record at its place.
+  void WriteRecordEntryCallback(RecordEntry& source);
 
   // ---- Sets: imview ----
 
@@ -320,6 +405,8 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   protocol::EngineHandle object_handles_;  // The head of their ring.
 
   // ---- State of the level code ----
+
+  LevelCache level_cache_;
 };
 
 }  // namespace kestrune::engine

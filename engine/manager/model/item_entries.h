@@ -66,7 +66,6 @@ class ItemNameEntry final : public IndexRecord {
 
   uint16_t TypeId() const override { return TYPE_ID; }
   void Bind(const Language& language) override { name.Bind(language); }
-  bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
 
   void SetFromDefinition(const ItemDefinition& definition);
 

@@ -6,18 +6,6 @@
 
 namespace kestrune::engine {
 
-std::string_view CheckedName(const char* name, size_t max_length) {
-  const std::string_view text = name ? name : "";
-  if (text.size() > max_length) Throw(IMPOSSIBLE_ARGUMENT);
-  return text;
-}
-
-void CopyNameOut(std::string_view name, char* buffer) {
-  if (!buffer) return;
-  if (name.size() > MAX_NAME_LENGTH) RaiseDamaged();  // No request stores such a name.
-  buffer[name.copy(buffer, name.size())] = '\0';
-}
-
 void NameKey::Set(std::string_view name) {
   if (name.size() > MAX_LENGTH) Throw(IMPOSSIBLE_ARGUMENT);
   key = language_->NormaliseWord(name);

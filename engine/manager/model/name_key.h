@@ -9,15 +9,6 @@
 
 namespace kestrune::engine {
 
-// The longest name of a level, item or resource: callers keep 128 bytes for it and its NUL.
-inline constexpr size_t MAX_NAME_LENGTH = 127;
-
-// The name that a request passes; null is the empty name. A longer one is an impossible argument.
-std::string_view CheckedName(const char* name, size_t max_length = MAX_NAME_LENGTH);
-
-// Copies `name` and a NUL into a caller's buffer of 128 bytes. A null buffer takes nothing.
-void CopyNameOut(std::string_view name, char* buffer);
-
 // A name as an index key: it sorts by the infobase's language and ignores case, and a mask beside
 // it remembers the capitals.
 class NameKey {

@@ -40,7 +40,6 @@ class ResourceNameEntry final : public IndexRecord {
 
   uint16_t TypeId() const override { return TYPE_ID; }
   void Bind(const Language& language) override { name.Bind(language); }
-  bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
 
   void SetFromResource(const ResourceEntry& resource);
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/manager/model/change_bits.h"
+#include "engine/manager/content/entry_hit_lists.h"
 #include "engine/storage/index/index_record.h"
 
 namespace kestrune::engine {
@@ -28,7 +28,10 @@ class TermEntry final : public IndexRecord {
   uint16_t TypeId() const override { return TYPE_ID; }
 
   // False when no position is left in either list.
-  bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
+  bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override {
+    MergeEntryHitLists(*this, store, other_store, static_cast<const TermEntry&>(other).hits);
+    return hits.added || hits.removed;
+  }
 
   uint32_t item_id = 0;
   Value value{};
