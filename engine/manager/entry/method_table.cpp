@@ -1,0 +1,162 @@
+#include "engine/manager/entry/method_table.h"
+
+#include <array>
+
+#include "engine/manager/entry/dispatch.h"
+#include "engine/manager/entry/imanager.h"
+
+namespace kestrune::engine {
+namespace {
+
+using namespace protocol;
+using enum MethodKind;
+using Manager = VirezuduManager;
+
+template <typename Block>
+void CallWithBlock(Manager& manager, void (Manager::*handler)(Block&), MethodBlock& header) {
+  (manager.*handler)(BlockOf<Block>(header));
+}
+
+template <auto HANDLER>
+void Call(Manager& manager, MethodBlock& header) {
+  CallWithBlock(manager, HANDLER, header);
+}
+
+constexpr struct {
+  MethodCode code;
+  MethodKind kind;
+  decltype(MethodEntry::handler) handler;
+} METHODS[] = {
+    {FE_REMOVE_FIELD, CHANGE, Call<&Manager::feRemoveField>},
+    {FE_GET_FIELD_ID, READ, Call<&Manager::feGetFieldId>},
+    {FE_READ_FIELD, READ, Call<&Manager::feReadField>},
+    {FE_ENUM_FIELDS, READ, Call<&Manager::feEnumFields>},
+    {FE_CLAIM_FIELD_NAME, CHANGE, Call<&Manager::feClaimFieldName>},
+    {FE_GET_FIELD_NAME, READ, Call<&Manager::feGetFieldName>},
+    {FE_ADD_FIELD, CHANGE, Call<&Manager::feAddField>},
+    {FE_WRITE_FIELD, CHANGE, Call<&Manager::feWriteField>},
+    {FE_RENAME_FIELD, CHANGE, Call<&Manager::feRenameField>},
+    {FE_ENUM_FIELD_TERMS, READ, Call<&Manager::feEnumFieldTerms>},
+    {FE_ENUM_WORD_TERMS, READ, Call<&Manager::feEnumWordTerms>},
+    {FE_PARSE_FIELD_VALUE, READ, Call<&Manager::feParseFieldValue>},
+    {FE_FIND_FIELD_VALUE, READ, Call<&Manager::feFindFieldValue>},
+
+    {FE_ENUM_RECORD_GROUPS, READ, Call<&Manager::feEnumRecordGroups>},
+    {FE_ADD_RECORD_TO_GROUP, CHANGE, Call<&Manager::feAddRecordToGroup>},
+    {FE_REMOVE_RECORD_FROM_GROUP, CHANGE, Call<&Manager::feRemoveRecordFromGroup>},
+    {FE_ADD_SET_TO_GROUP, CHANGE, Call<&Manager::feAddSetToGroup>},
+    {FE_REMOVE_SET_FROM_GROUP, CHANGE, Call<&Manager::feRemoveSetFromGroup>},
+    {FE_DESTROY_GROUP, CHANGE, Call<&Manager::feDestroyGroup>},
+
+    {FE_REMOVE_LEVEL, CHANGE, Call<&Manager::feRemoveLevel>},
+    {FE_GET_LEVEL_ID, READ, Call<&Manager::feGetLevelId>},
+    {FE_ENUM_LEVELS, READ, Call<&Manager::feEnumLevels>},
+    {FE_CLAIM_LEVEL_NAME, CHANGE, Call<&Manager::feClaimLevelName>},
+    {FE_GET_LEVEL_NAME, READ, Call<&Manager::feGetLevelName>},
+    {FE_ADD_LEVEL, CHANGE, Call<&Manager::feAddLevel>},
+    {FE_RENAME_LEVEL, CHANGE, Call<&Manager::feRenameLevel>},
+
+    {FE_CLOSE_RECORD, READ, Call<&Manager::feCloseRecord>},
+    {FE_DESTROY_RECORD, CHANGE, Call<&Manager::feDestroyRecord>},
+    {FE_GET_RECORD_LEVEL, READ, Call<&Manager::feGetRecordLevel>},
+    {FE_SET_RECORD_LEVEL, CHANGE, Call<&Manager::feSetRecordLevel>},
+    {FE_LOCK_RECORD, CHANGE, Call<&Manager::feLockRecord>},
+    {FE_CREATE_RECORD, READ, Call<&Manager::feCreateRecord>},
+    {FE_OPEN_RECORD, READ, Call<&Manager::feOpenRecord>},
+    {FE_ENUM_RECORD_PARENTS, READ, Call<&Manager::feEnumRecordParents>},
+    {FE_READ_RECORD, READ, Call<&Manager::feReadRecord>},
+    {FE_READ_RECORD_ALIAS, READ, Call<&Manager::feReadRecord>},
+    {FE_GET_RECORD_VERSION, READ, Call<&Manager::feGetRecordVersion>},
+    {FE_WRITE_RECORD, CHANGE, Call<&Manager::feWriteRecord>},
+    {FE_MARK_RECORD_RECONCILED, CHANGE, Call<&Manager::feMarkRecordReconciled>},
+    {FE_GET_RECORD_ID, READ, Call<&Manager::feGetRecordId>},
+    {FE_FIND_RECORD_BY_ID, READ, Call<&Manager::feFindRecordById>},
+
+    {FE_CLOSE_RESOURCE, READ, Call<&Manager::feCloseResource>},
+    {FE_DESTROY_RESOURCE, CHANGE, Call<&Manager::feDestroyResource>},
+    {FE_GET_RESOURCE_ID, READ, Call<&Manager::feGetResourceId>},
+    {FE_GET_RESOURCE_SIZE, READ, Call<&Manager::feGetResourceSize>},
+    {FE_ENUM_RESOURCES, READ, Call<&Manager::feEnumResources>},
+    {FE_CLAIM_RESOURCE_NAME, READ, Call<&Manager::feClaimResourceName>},
+    {FE_GET_RESOURCE_NAME, READ, Call<&Manager::feGetResourceName>},
+    {FE_CREATE_RESOURCE, READ, Call<&Manager::feCreateResource>},
+    {FE_OPEN_RESOURCE, READ, Call<&Manager::feOpenResource>},
+    {FE_READ_RESOURCE, READ, Call<&Manager::feReadResource>},
+    {FE_RENAME_RESOURCE, CHANGE, Call<&Manager::feRenameResource>},
+    {FE_SEEK_RESOURCE, READ, Call<&Manager::feSeekResource>},
+    {FE_GET_RESOURCE_DATA_REF, READ, Call<&Manager::feGetResourceDataRef>},
+    {FE_WRITE_RESOURCE, CHANGE, Call<&Manager::feWriteResource>},
+
+    {FE_GET_RIGHTS, READ, Call<&Manager::feGetRights>},
+    {FE_SET_RIGHTS, CHANGE, Call<&Manager::feSetRights>},
+    {FE_REMOVE_ACCOUNT, CHANGE, Call<&Manager::feRemoveAccount>},
+    {FE_ENUM_ACCOUNTS, READ, Call<&Manager::feEnumAccounts>},
+    {FE_ADD_ACCOUNT, CHANGE, Call<&Manager::feAddAccount>},
+    {FE_RENAME_ACCOUNT, CHANGE, Call<&Manager::feRenameAccount>},
+    {FE_ADD_RIGHTS_GROUP_MEMBER, CHANGE, Call<&Manager::feAddRightsGroupMember>},
+    {FE_REMOVE_RIGHTS_GROUP_MEMBER, CHANGE, Call<&Manager::feRemoveRightsGroupMember>},
+    {FE_ENUM_MEMBERSHIPS, READ, Call<&Manager::feEnumMemberships>},
+    {FE_SET_PASSWORD, CHANGE, Call<&Manager::feSetPassword>},
+    {FE_LOG_IN, READ, Call<&Manager::feLogIn>},
+
+    {FE_ADD_SET_RECORDS, READ, Call<&Manager::feAddSetRecords>},
+    {FE_ADD_CHILDREN, READ, Call<&Manager::feAddChildren>},
+    {FE_GET_BRANCH_PLUS_MINUS, READ, Call<&Manager::feGetBranchPlusMinus>},
+    {FE_CREATE_SET, READ, Call<&Manager::feCreateSet>},
+    {FE_ADD_DESCENDANTS, READ, Call<&Manager::feAddDescendants>},
+    {FE_REMOVE_CHILDREN, READ, Call<&Manager::feRemoveChildren>},
+    {FE_DESTROY_SET, READ, Call<&Manager::feDestroySet>},
+    {FE_GET_BRANCH_CHILDREN, READ, Call<&Manager::feGetBranchChildren>},
+    {FE_LOAD_HEADINGS, READ, Call<&Manager::feLoadHeadings>},
+    {FE_FIND_SET_RECORD, READ, Call<&Manager::feFindSetRecord>},
+    {FE_GET_RECORD_COUNT, READ, Call<&Manager::feGetRecordCount>},
+    {FE_GET_SET_RECORD, READ, Call<&Manager::feGetSetRecord>},
+    {FE_LOCK_SET_RECORDS, READ, Call<&Manager::feLockSetRecords>},
+    {FE_MAP_RECORD, READ, Call<&Manager::feMapRecord>},
+    {FE_LOCATE_SET_RECORD, READ, Call<&Manager::feLocateSetRecord>},
+    {FE_REMOVE_RECORD_FROM_SET, READ, Call<&Manager::feRemoveRecordFromSet>},
+    {FE_REMOVE_SET_RECORDS, READ, Call<&Manager::feRemoveSetRecords>},
+    {FE_ADD_RECORD_TO_SET, READ, Call<&Manager::feAddRecordToSet>},
+
+    {FE_COMMIT, CONTROL, Call<&Manager::feCommit>},
+    {FE_GET_VIREZUDU_INFO, CONTROL, Call<&Manager::feGetVirezuduInfo>},
+    {FE_ROLLBACK, CONTROL, Call<&Manager::feRollback>},
+    {FE_SET_TITLE, CHANGE, Call<&Manager::feSetTitle>},
+    {FE_NOT_SUPPORTED, CHANGE, Call<&Manager::feNotSupported>},
+    {FE_GET_VIREZUDU_PATH, CONTROL, Call<&Manager::feGetVirezuduPath>},
+    {FE_BEGIN_TRANSACTION, CONTROL, Call<&Manager::feBeginTransaction>},
+    {FE_NEXT_COUNTER_VALUE, CONTROL, Call<&Manager::feNextCounterValue>},
+    {FE_SET_COUNTER_VALUE, CONTROL, Call<&Manager::feSetCounterValue>},
+    {FE_REFRESH_VIREZUDU, CONTROL, Call<&Manager::feRefreshVirezudu>},
+    {FE_READ_APP_BLOCK, CONTROL, Call<&Manager::feReadAppBlock>},
+    {FE_WRITE_APP_BLOCK, CONTROL, Call<&Manager::feWriteAppBlock>},
+    {FE_ADVANCE_COUNTER, CONTROL, Call<&Manager::feAdvanceCounter>},
+    {FE_GET_VERSION_STAMP, CONTROL, Call<&Manager::feGetVersionStamp>},
+    {FE_GET_FORMAT_VERSION, CONTROL, Call<&Manager::feGetFormatVersion>},
+    {FE_GET_VIREZUDU_ID, CONTROL, Call<&Manager::feGetVirezuduId>},
+};
+
+// A code's high byte is its group, and its low byte its row there.
+constexpr size_t GROUP_COUNT = 12;
+constexpr size_t ROW_COUNT = 19;
+
+consteval auto BuildMethodTables() {
+  std::array<std::array<MethodEntry, ROW_COUNT>, GROUP_COUNT> groups;
+  for (const auto& [code, kind, handler] : METHODS)
+    groups[code >> 8][code & 0xFF] = {handler, kind};
+  return groups;
+}
+
+constexpr auto METHOD_TABLES = BuildMethodTables();
+
+}  // namespace
+
+const MethodEntry* FindMethod(uint16_t code) {
+  const size_t group = code >> 8;
+  const size_t row = code & 0xFF;
+  if (group >= GROUP_COUNT || row >= ROW_COUNT) return nullptr;
+  const MethodEntry& method = METHOD_TABLES[group][row];
+  return method.handler ? &method : nullptr;
+}
+
+}  // namespace kestrune::engine
