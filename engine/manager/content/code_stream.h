@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/storage/streams/blob_stream.h"
+#include "engine/storage/streams/blob.h"
 #include "engine/storage/streams/block_address.h"
 
 namespace kestrune::engine {

@@ -115,9 +115,12 @@ class Language {
 
   explicit Language(Bytes page);
 
-  void CompilePictures(PictureKind kind, const std::vector<std::string_view>& texts);
+  void ChainCharacters();
+  std::string_view Text(size_t offset, size_t size) const;
+  void CompilePictures(PictureKind kind, const std::vector<std::string>& texts);
+
   size_t AppendSecondaryWeights(std::string_view text, SortKeyBuffer& buffer, size_t size) const;
-  uint8_t FindInChain(uint8_t primary, uint8_t secondary) const;
+  uint8_t FindInChain(uint8_t primary, uint8_t secondary) const;  // 0: none.
   uint8_t CharacterOf(uint8_t primary, uint8_t secondary) const;
 
   Bytes page_;

@@ -35,6 +35,13 @@ struct DatePicture {
   static std::optional<DatePicture> Unpack(ByteView record);
   Bytes Pack() const;
 
+  // The `text_of` each element, with the separators between them.
+  template <typename TextOf>
+  std::string Join(TextOf text_of) const {
+    return text_of(elements[0]) + separators[0] + text_of(elements[1]) + separators[1] +
+           text_of(elements[2]);
+  }
+
   uint8_t flags = 0;
   std::array<Element, 3> elements{};
   std::array<std::string, 2> separators;  // After the first and the second element.

@@ -28,6 +28,7 @@ class TextModel {
   static constexpr size_t SYMBOL_COUNT = 259;
   static constexpr size_t LITERAL_CODE_COUNT = 260;  // Code 0 is not a literal.
   static constexpr size_t MAX_WORD_WIDTH = 16;
+  static constexpr size_t NAME_SIZE = 28;  // With its NUL.
 
   // The size of the dictionary and the first pages of its two tables.
   struct DictionaryShape {

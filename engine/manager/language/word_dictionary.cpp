@@ -1,0 +1,94 @@
+#include "engine/manager/language/word_dictionary.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/manager/language/fixed_record_table.h"
+#include "engine/manager/language/locale_tables.h"
+#include "engine/manager/language/root_page.h"
+
+namespace kestrune::engine {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// The bucket count is not stored: it follows from the word count.
+PagedHashTable EmptyHashTable(uint16_t word_count) {
+  PagedHashTable table = PagedHashTable::Create(word_count, 0);
+  table.Shrink();
+  return table;
+}
+
+uint32_t WriteWordTable(PageStore& store, const Words& words, size_t width) {
+  const FixedRecordTable table(store, width, words.size() + 1);
+  for (size_t i = 0; i < words.size(); ++i) StoreBytes(table.Record(i + 1), 0, AsBytes(words[i]));
+  return table.FirstPage();
+}
+
+// The first pass fills the home slots, so that no collision takes the home of a later word.
+uint32_t WriteHashTable(PageStore& store, const Words& words) {
+  PagedHashTable table = EmptyHashTable(static_cast<uint16_t>(words.size()));
+  for (const size_t probe_limit : {size_t{0}, PagedHashTable::NO_PROBE_LIMIT}) {
+    for (size_t i = 0; i < words.size(); ++i) {
+      table.Insert(words[i], static_cast<uint16_t>(i + 1), probe_limit,
+                   [&](uint16_t code) { return words[code - 1] == words[i]; });
+    }
+  }
+  return table.Write(store);
+}
+
+std::vector<WordDictionary::Entry> ReadWordTable(PageStore& store,
+                                                 const TextModel::DictionaryShape& shape) {
+  std::vector<WordDictionary::Entry> entries(shape.word_count + 1);
+  const FixedRecordTable table(store, shape.word_width, entries.size(), shape.word_table);
+  for (size_t code = 1; code < entries.size(); ++code) {
+    const std::string_view word = TextInField(table.Record(code));
+    std::ranges::copy(word, entries[code].letters.begin());
+    entries[code].length = static_cast<uint8_t>(word.size());
+  }
+  return entries;
+}
+
+}  // namespace
+
+void BuildWordDictionary(PageStore& store, std::string_view code, uint16_t table_set) {
+  CreationTables tables = LoadCreationTables(code, table_set);
+  size_t width = 0;
+  for (std::string& word : tables.words) {
+    word.resize(std::min(word.size(), TextModel::MAX_WORD_WIDTH));
+    width = std::max(width, word.size());
+  }
+  const PinnedPage page = TEXT_MODEL_PAGE.Create(store);
+  TextModel::Compose(page.Data(), tables,
+                     {.word_width = static_cast<uint16_t>(width),
+                      .word_count = static_cast<uint16_t>(tables.words.size()),
+                      .word_table = WriteWordTable(store, tables.words, width),
+                      .hash_table = WriteHashTable(store, tables.words)});
+}
+
+WordDictionary::WordDictionary(TextModel model, std::vector<Entry> entries, PagedHashTable codes)
+    : model_(std::move(model)),
+      word_width_(model_.Shape().word_width),
+      entries_(std::move(entries)),
+      codes_(std::move(codes)) {}
+
+WordDictionary WordDictionary::Open(PageStore& store) {
+  TextModel model(TEXT_MODEL_PAGE.Pin(store).Data());
+  const TextModel::DictionaryShape shape = model.Shape();
+  if (shape.word_width == 0) Raise(Message::DICTIONARY_UNAVAILABLE, Site{65});
+  if (shape.word_width > TextModel::MAX_WORD_WIDTH || shape.word_count > MAX_DICTIONARY_WORDS) {
+    RaiseDamaged();
+  }
+  PagedHashTable codes = EmptyHashTable(shape.word_count);
+  codes.Read(store, shape.hash_table);
+  return WordDictionary(std::move(model), ReadWordTable(store, shape), std::move(codes));
+}
+
+std::optional<uint16_t> WordDictionary::CodeOfWord(std::string_view text) const {
+  const std::string_view key = text.substr(0, word_width_);
+  return codes_.Find(key, [&](uint16_t code) {
+    return code != 0 && code < entries_.size() && WordOfCode(code) == key;
+  });
+}
+
+}  // namespace kestrune::engine
