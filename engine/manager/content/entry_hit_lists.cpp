@@ -1,5 +1,6 @@
 #include "engine/manager/content/entry_hit_lists.h"
 
+#include "engine/manager/model/change_bits.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/storage/support/errmsg.h"
 
@@ -9,7 +10,7 @@ namespace {
 void ApplyChanges(IndexRecord& entry, PageStore& store, const HitSet& added,
                   const HitSet& removed) {
   HitLists& lists = HitListsOf(entry);
-  entry.flags |= ENTRY_HITS_CHANGED;
+  entry.flags |= CHANGED_HITS;
   if (entry.layer != BASE_LAYER) {
     ApplySetToHitLists(store, added, lists.added, lists.removed);
     ApplySetToHitLists(store, removed, lists.removed, lists.added);

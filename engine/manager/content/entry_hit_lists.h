@@ -10,9 +10,6 @@
 
 namespace kestrune::engine {
 
-// The change bit of an entry whose hit lists have changed.
-inline constexpr uint16_t ENTRY_HITS_CHANGED = 0x8;
-
 enum class HitChange { REMOVE, ADD };
 
 // What becomes of an entry that is left without lists. A term is nothing but its hits.

@@ -170,6 +170,10 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
                            protocol::QueryNodeType comparison);
   HitSet FindTextTermHits(uint32_t item_id, std::string_view text,
                           protocol::QueryNodeType comparison);
+  HitSet FindLongTermHits(const ItemDefinition& item, std::string_view text,
+                          protocol::QueryNodeType comparison);
+  HitSet FindNumberTermHits(const ItemDefinition& item, std::string_view text,
+                            protocol::QueryNodeType comparison);
   // The records in those units of the level whose heading compares so with the text.
   HitSet FindTermUnitHits(uint32_t level_id, std::string_view text,
                           protocol::QueryNodeType comparison);
@@ -300,7 +304,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // connection has meanwhile committed a change to that record, or a record at its place.
   void WriteRecordEntryCallback(RecordEntry& source);
 
-  // ---- Sets: imview ----
+  // ---- Sets: imview and branch_requests.cpp ----
 
   void feAddSetRecords(protocol::SetRangeBlock& block);
   void feAddChildren(protocol::AddBranchBlock& block);

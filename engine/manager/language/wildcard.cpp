@@ -9,8 +9,11 @@ enum class Syntax { EXACT, FOLDED, TERM };
 
 bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
+// The query language reserves two more characters, and escapes them like the wildcards.
+bool IsReserved(char c) { return IsWildcard(c) || c == '$' || c == '%'; }
+
 bool IsEscape(std::string_view term, size_t at) {
-  return term[at] == '\\' && at + 1 < term.size() && IsWildcard(term[at + 1]);
+  return term[at] == '\\' && at + 1 < term.size() && IsReserved(term[at + 1]);
 }
 
 uint8_t ByteAt(std::string_view text, size_t at) { return at < text.size() ? text[at] : 0; }

@@ -17,8 +17,8 @@ int16_t MatchWildcard(std::string_view pattern, std::string_view text);
 // The same, taking a to z as equal to A to Z.
 int16_t MatchWildcardFolded(std::string_view pattern, std::string_view text);
 
-// The terms of a query know an escape as well: "\*" and "\?" stand for the characters themselves.
-// A backslash before anything else is an ordinary character.
+// The terms of a query know an escape as well: "\*" and "\?" stand for the characters themselves,
+// as do "\$" and "\%". A backslash before anything else is an ordinary character.
 
 // MatchWildcard for a query term.
 int16_t MatchTermPattern(std::string_view term, std::string_view text);

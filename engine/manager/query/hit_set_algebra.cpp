@@ -97,6 +97,14 @@ class RangeCursor {
     end_.Skip(1);
   }
 
+  // Passes over the ranges that end before `position`.
+  RangeCursor(const HitCursor& ranges, Position position) : start_(ranges) {
+    start_.Locate(position);
+    if (start_.Index() % 2 == 1) start_.SkipBack(1);
+    end_ = start_;
+    end_.Skip(1);
+  }
+
   bool AtEnd() const { return end_.AtEnd(); }
   Position Start() const { return start_.Current(); }
   Position End() const { return end_.Current(); }
@@ -117,9 +125,9 @@ class RangeCursor {
   HitCursor end_;
 };
 
-HitSet StartsOfRangesHolding(const HitSet& ranges, HitCursor hits, Position limit) {
+HitSet StartsOfRangesHolding(RangeCursor range, HitCursor hits, Position limit) {
   HitSetWriter out;
-  for (RangeCursor range(ranges); !range.AtEnd() && IsBelow(hits, limit); range.Next()) {
+  for (; !range.AtEnd() && IsBelow(hits, limit); range.Next()) {
     if (range.Holds(hits) && IsBelow(hits, limit)) out.Add(range.Start());
   }
   return out.Close();
@@ -205,14 +213,15 @@ HitSet HitSet::CombineLevelRanges(const HitSet& starts, const HitSet& bounds) {
 }
 
 HitSet HitSet::StartsOfRangesWithHits(const HitSet& ranges, const HitSet& hits) {
-  return StartsOfRangesHolding(ranges, HitCursor(hits.Coded()), BEYOND_ALL);
+  return StartsOfRangesHolding(RangeCursor(ranges), HitCursor(hits.Coded()), BEYOND_ALL);
 }
 
 HitSet HitSet::StartsOfRangesWithHitsBetween(const HitSet& ranges, const HitSet& hits,
                                              const Tumbler& from, const Tumbler& to) {
   HitCursor cursor = hits.cursor_;
   cursor.Locate(from.Components());
-  return StartsOfRangesHolding(ranges, cursor, to.Components());
+  return StartsOfRangesHolding(RangeCursor(ranges.cursor_, from.Components()), cursor,
+                               to.Components());
 }
 
 HitSet UnionHitSets(const HitSet& a, const HitSet& b) { return Merge<UNION>(a, b); }

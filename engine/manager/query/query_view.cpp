@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/manager/query/feview.h"
+
 namespace kestrune::engine {
 
 using protocol::QueryNodeType;
+
+void QueryView::Evaluate(VirezuduManager& manager, protocol::CreateSetBlock& request) {
+  set_ = QueryEvaluation(manager, request).Evaluate();
+}
 
 Tumbler QueryView::RequiredHit(uint32_t n) {
   if (!set_.Seek(n)) Throw(IMPOSSIBLE_ARGUMENT);

@@ -6,6 +6,7 @@
 
 #include "engine/manager/entry/handle_object.h"
 #include "engine/manager/query/hit_set.h"
+#include "engine/protocol/set_requests.h"
 
 namespace kestrune::engine {
 
@@ -13,7 +14,8 @@ namespace kestrune::engine {
 // place in the set, so reading neighbouring entries one after the other is cheap.
 class QueryView : public HandleObject {
  public:
-  explicit QueryView(const HitSet& set) : set_(set) {}
+  // Makes the result of the request's query the view's set; see QueryEvaluation.
+  void Evaluate(VirezuduManager& manager, protocol::CreateSetBlock& request);
 
   HitSet& Set() { return set_; }
 
@@ -52,5 +54,7 @@ class QueryView : public HandleObject {
 
   HitSet set_;
 };
+
+inline QueryView& ViewOf(protocol::EngineHandle* handle) { return ObjectOf<QueryView>(handle); }
 
 }  // namespace kestrune::engine

@@ -1,0 +1,105 @@
+// The manager's reading and changing of hit lists through its layers.
+#include "engine/manager/content/content_index_sink.h"
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/item_entries.h"
+#include "engine/manager/model/level_entries.h"
+#include "engine/manager/model/record_entries.h"
+#include "engine/manager/model/term_entries.h"
+
+namespace kestrune::engine {
+namespace {
+
+// The hits that the layers up to `top` show for the key of `entry`, whose other fields are lost.
+HitSet ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& entry) {
+  HitSet hits;
+  for (uint16_t layer = BASE_LAYER; layer <= top; ++layer) {
+    PageStore* store = layers.Layer(layer);
+    entry.layer = layer;
+    if (!store || !entry.Find(*store)) continue;
+    if (entry.flags & ENTRY_HIDES) hits = {};
+    const HitLists& lists = HitListsOf(entry);
+    hits = HitSet::ApplyChanges(hits, HitSet::OpenForReading(*store, lists.added),
+                                HitSet::OpenForReading(*store, lists.removed));
+  }
+  return hits;
+}
+
+// A layer's lists hold only what really differs from the layers below. The caller may not know: a
+// record's old text is read under today's field definitions, not those it was indexed under.
+void ChangeHits(const LayerStack& layers, uint16_t layer, IndexRecord& entry, const HitSet& added,
+                const HitSet& removed, WhenEmpty when_empty) {
+  const HitSet hits = ReadHitsUpTo(layers, layer, entry);
+  const HitSet joining = HitSet::Combine(protocol::QN_NOT, added, hits);
+  const HitSet leaving = HitSet::Combine(protocol::QN_AND, removed, hits);
+  if (joining.Empty() && leaving.Empty()) return;
+  entry.layer = layer;
+  ApplyChangesToEntryHitLists(entry, *layers.Layer(layer), joining, leaving, when_empty);
+}
+
+template <typename Entry>
+Entry ValueEntry(const IndexKey& key) {
+  return Entry(key.id, Load<typename Entry::Value>(AsBytes(key.value), 0));
+}
+
+}  // namespace
+
+HitSet VirezuduManager::ReadHitsWithPending(IndexRecord& entry) {
+  // Changes to a record's groups are never put off.
+  if (entry.TypeId() != RecordEntry::TYPE_ID) WritePendingHits();
+  return ReadHitsUpTo(*this, top_index_, entry);
+}
+
+void VirezuduManager::ChangeEntryHits(IndexRecord& entry, const HitSet& added,
+                                      const HitSet& removed) {
+  ChangeHits(*this, top_index_, entry, added, removed, WhenEmpty::KEEP);
+}
+
+void VirezuduManager::UpdateLevelMembers(uint32_t level_id, const Tumbler& position,
+                                         HitChange change) {
+  PendingHits& pending = memory_store_.Pending();
+  const PendingHits::KeyNumber level[] = {pending.NumberOf({IndexKey::LEVEL, level_id})};
+  pending.Change(level, position, change);
+}
+
+void VirezuduManager::ReindexRecord(const Tumbler& position, const IndexedContent& before,
+                                    const IndexedContent& after) {
+  ReindexRecordContent(*this, position, before, after, memory_store_.Pending());
+  if (memory_store_.Pending().IsLarge()) WritePendingHits();
+}
+
+void VirezuduManager::WritePendingHits() {
+  PendingHits& pending = memory_store_.Pending();
+  if (pending.Empty()) return;
+  LevelGuard level(memory_store_);  // A request that only reads has no unit of work.
+  WriteHitChanges(pending, top_index_);
+  pending.MarkWritten();
+  level.Commit();
+}
+
+void VirezuduManager::WriteHitChanges(const PendingHits& changes, uint16_t layer) {
+  changes.ForEach([&](const IndexKey& key, const HitSet& added, const HitSet& removed) {
+    const auto change_term = [&](IndexRecord&& term) {
+      ChangeHits(*this, layer, term, added, removed, WhenEmpty::DROP);
+    };
+    // A level or an item may have been removed since its change was noted.
+    const auto change_definition = [&](IndexRecord& definition) {
+      if (!FindEntryFrom(layer, definition)) return;
+      ChangeHits(*this, layer, definition, added, removed, WhenEmpty::KEEP);
+    };
+
+    switch (key.kind) {
+      case IndexKey::WORD: return change_term(FieldWordEntry(key.id, std::string(key.value)));
+      case IndexKey::LONG_VALUE: return change_term(ValueEntry<FieldLongEntry>(key));
+      case IndexKey::NUMBER_VALUE: return change_term(ValueEntry<FieldNumberEntry>(key));
+      case IndexKey::ITEM: {
+        ItemDefinition item;
+        item.item_id = key.id;
+        return change_definition(item);
+      }
+      case IndexKey::LEVEL:
+        if (LevelDefinition level; FindLevelById(key.id, level)) change_definition(level);
+    }
+  });
+}
+
+}  // namespace kestrune::engine
