@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/content/infobase_catalog.h"
 #include "client/core/character_tables.h"
 #include "client/core/engine_binding.h"
 #include "client/core/event_list.h"
@@ -27,15 +28,6 @@ enum Right : uint32_t {
   RIGHT_CHAR_STYLES = 0x40,
   RIGHT_LINK_STYLES = 0x80,
   RIGHT_PROPERTIES = 0x1000,
-};
-
-// The IDs of the field-table items that every infobase has.
-struct BuiltInItems {
-  uint32_t text = 0;
-  uint32_t note = 0;
-  uint32_t popup = 0;
-  uint32_t jump = 0;
-  uint32_t bookmark = 0;
 };
 
 constexpr ItemId MakeItemId(uint32_t id) { return {{id, 0, 0, 0}}; }
@@ -75,6 +67,7 @@ struct VirezuduHandle : kestrune::client::ListedHandle {
   kestrune::client::ClassTable vmx_kinds;
   kestrune::client::ItemCache item_cache;
   kestrune::client::RecordIdCache record_ids;
+  kestrune::client::InfobaseCatalog catalog{*this};  // For content and queries.
 
   kestrune::client::EventList events;
   kestrune::client::HandleList<IteratorHandle> iterators;
