@@ -285,6 +285,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
 
   bool FindRecordEntry(const Tumbler& tumbler, RecordEntry& entry) const;
 
+  // Where the content of a record that was found lies: perhaps in a lower layer than its entry.
+  IndexedContent ContentOf(const RecordEntry& record) const;
+
   // Opens `reader` on the record's content. False when there is no such record, or it has none.
   bool OpenRecordContent(const Tumbler& tumbler, RecordReader& reader) const;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/support/errmsg.h"
+
 namespace kestrune::engine {
 
 enum TraceCategory : uint32_t {
@@ -36,5 +38,10 @@ void CloseTraceLog();
 
 // Notes where a code is thrown directly, or passed on.
 void TraceException(const char* module, unsigned line, int code);
+
+[[noreturn]] inline void ThrowTraced(const char* module, unsigned line, ResultCode code) {
+  TraceException(module, line, code);
+  Throw(code);
+}
 
 }  // namespace kestrune::engine

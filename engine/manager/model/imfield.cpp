@@ -1,0 +1,219 @@
+// imfield: the table of named items: fields, highlighters, groups and the system's own.
+#include <vector>
+
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/key_matchers.h"
+
+namespace kestrune::engine {
+namespace {
+
+ItemDefinition RequiredItem(const VirezuduManager& manager, uint32_t item_id, Site missing) {
+  ItemDefinition item;
+  if (!manager.FindItemById(item_id, item)) Raise(Message::NOT_FOUND, missing);
+  return item;
+}
+
+ItemNameEntry NameEntryOf(const VirezuduManager& manager, const ItemDefinition& item) {
+  ItemNameEntry entry(manager.GetLanguage());
+  entry.SetFromDefinition(item);
+  return entry;
+}
+
+// The item that the bottom layer knows under this name. A reconcile follows it when the master
+// has renamed that item since.
+std::optional<uint32_t> BottomItemOf(const VirezuduManager& manager, ItemNameEntry name) {
+  if (!manager.FindEntryFrom(BASE_LAYER, name)) return std::nullopt;
+  return name.item_id;
+}
+
+void WriteItemName(VirezuduManager& manager, const ItemDefinition& item) {
+  ItemNameEntry name = NameEntryOf(manager, item);
+  name.hidden_id = BottomItemOf(manager, name).value_or(0);
+  manager.WriteEntry(name);
+}
+
+void RemoveItemName(VirezuduManager& manager, const ItemDefinition& item) {
+  ItemNameEntry name = NameEntryOf(manager, item);
+  const uint32_t hidden_id = BottomItemOf(manager, name).value_or(item.item_id);
+  manager.RemoveEntry(name, [&] { name.hidden_id = hidden_id; });
+}
+
+}  // namespace
+
+bool VirezuduManager::FindItemById(uint32_t item_id, ItemDefinition& definition) const {
+  definition.Bind(GetLanguage());
+  definition.item_id = item_id;
+  return FindEntry(definition);
+}
+
+bool VirezuduManager::FindItemByName(std::string_view name, uint16_t kind,
+                                     ItemDefinition& definition) const {
+  if (name.size() > NameKey::MAX_LENGTH) return false;
+  ItemNameEntry entry(GetLanguage());
+  entry.kind = kind;
+  entry.name.Set(name);
+  return FindEntry(entry) && FindItemById(entry.item_id, definition);
+}
+
+void VirezuduManager::ClaimItemName(std::string_view name, uint16_t kind) {
+  ItemNameClaim claim(kind, GetLanguage().ToLower(name));
+  TakeClaim(claim);
+}
+
+void VirezuduManager::RemoveItem(ItemDefinition& definition) {
+  RemoveItemName(*this, definition);
+  RemoveEntry(definition);
+}
+
+HitSet VirezuduManager::GetItemHits(uint32_t item_id) {
+  ItemDefinition item;
+  return FindItemById(item_id, item) ? ReadEntryHits(std::move(item)) : HitSet();
+}
+
+HitSet VirezuduManager::GetWholeTextHits() {
+  return FindItemsHits(WHOLE_TEXT_ITEM_NAME, protocol::ITEM_WHOLE_TEXT);
+}
+
+HitSet VirezuduManager::FindItemsHits(std::string_view pattern, uint16_t kind) {
+  if (pattern.find_first_of("*?") == std::string_view::npos) {
+    ItemDefinition item;
+    return FindItemByName(pattern, kind, item) ? ReadEntryHits(std::move(item)) : HitSet();
+  }
+
+  std::vector<HitSet> hits;
+  FieldNameMatcher matcher(NamePattern(GetLanguage(), pattern, kind),
+                           FieldNameMatcher::ANY_VALUE_TYPE,
+                           [&](const ItemNameEntry& match, int32_t) {
+                             hits.push_back(GetItemHits(match.item_id));
+                             return Cancelled();
+                           });
+  WritePendingHits();  // Now, and not while the walk has pages of the top layer pinned.
+  ItemNameEntry name;
+  name.kind = kind;
+  name.name.key = matcher.Pattern().PrefixKey();
+  SeekAndStep(name, matcher, 0, true);
+  return UnionHitSets(std::move(hits));
+}
+
+void VirezuduManager::feAddField(protocol::AddFieldBlock& block) {
+  const std::string_view name = NameArgument(block.name);
+  ClaimItemName(name, block.kind);
+  RefreshLayerCaches();
+  if (ItemDefinition namesake; FindItemByName(name, block.kind, namesake)) {
+    Raise(Message::ALREADY_EXISTS, Site{43});
+  }
+
+  ItemDefinition item(GetLanguage());
+  item.name = name;
+  item.kind = block.kind;
+  item.value_type = block.value_type;
+  item.index_options = block.index_options;
+  item.CompilePicture(TextArgument(block.picture));
+  item.item_id = NextCounterValue(ITEM_ID_COUNTER);
+  WriteEntry(item);
+  WriteItemName(*this, item);
+  block.item_id = item.item_id;
+}
+
+void VirezuduManager::feRemoveField(protocol::ItemIdBlock& block) {
+  RefreshLayerCaches();
+  ItemDefinition item = RequiredItem(*this, block.item_id, Site{79});
+  ClaimItemName(item.name, item.kind);
+  RemoveItem(item);
+}
+
+void VirezuduManager::feRenameField(protocol::RenameFieldBlock& block) {
+  const std::string_view old_name = NameArgument(block.old_name);
+  const std::string_view new_name = NameArgument(block.new_name);
+  ClaimItemName(new_name, block.new_kind);
+  ClaimItemName(old_name, block.old_kind);
+  RefreshLayerCaches();
+
+  ItemDefinition item;
+  if (!FindItemByName(old_name, block.old_kind, item)) Raise(Message::NOT_FOUND, Site{114});
+  ItemDefinition namesake;
+  if (FindItemByName(new_name, block.new_kind, namesake) && namesake.item_id != item.item_id) {
+    Raise(Message::ALREADY_EXISTS, Site{121});
+  }
+
+  // The name that was asked for is the one in the index. The definition's may be out of date, if
+  // it was amended here before another connection renamed the item.
+  item.name = old_name;
+  item.kind = block.old_kind;
+  RemoveItemName(*this, item);
+  ChangeEntry(item, CHANGED_NAME, [&] {
+    item.name = new_name;
+    item.kind = block.new_kind;
+  });
+  WriteItemName(*this, item);
+}
+
+void VirezuduManager::feWriteField(protocol::WriteFieldBlock& block) {
+  ItemDefinition item = RequiredItem(*this, block.item_id, Site{305});
+  ChangeEntry(item, CHANGED_PICTURE, [&] { item.CompilePicture(TextArgument(block.picture)); });
+}
+
+void VirezuduManager::feClaimFieldName(protocol::ItemIdBlock& block) {
+  RefreshLayerCaches();
+  ItemDefinition item;
+  if (!FindItemById(block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
+  ClaimItemName(item.name, item.kind);
+}
+
+void VirezuduManager::feGetFieldId(protocol::GetFieldIdBlock& block) {
+  ItemDefinition item;
+  if (!FindItemByName(TextArgument(block.name), block.kind, item)) {
+    Raise(Message::NOT_FOUND, Site{162});
+  }
+  block.item_id = item.item_id;
+}
+
+void VirezuduManager::feReadField(protocol::ReadFieldBlock& block) {
+  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{175});
+  block.value_type = item.value_type;
+  block.index_options = item.index_options;
+  if (block.picture) CopyText(item.PictureText(), block.picture);
+}
+
+void VirezuduManager::feGetFieldName(protocol::GetFieldNameBlock& block) {
+  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{265});
+  block.kind = item.kind;
+  CopyText(item.name, block.name);
+}
+
+void VirezuduManager::feParseFieldValue(protocol::ParseFieldValueBlock& block) {
+  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{280});
+  protocol::FieldValue& value = Required(block.value);
+  value.value_type = item.value_type;
+  if (item.value_type == protocol::VALUE_NUMBER) {
+    value.number = item.ParseNumberValue(TextArgument(block.text));
+  } else if (item.HasInt32Values()) {
+    value.integer = item.ParseInt32Value(TextArgument(block.text));
+  }
+}
+
+void VirezuduManager::feFindFieldValue(protocol::FindFieldValueBlock& block) {
+  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{324});
+  if (item.value_type != protocol::VALUE_TEXT) Raise(Message::NOT_FOUND, Site{340});
+
+  // An entry may outlive its last hit, so it is the hits that tell.
+  FieldWordEntry word(item.item_id, GetLanguage().NormaliseWord(TextArgument(block.text)));
+  if (ReadEntryHits(std::move(word)).Empty()) Raise(Message::NOT_FOUND, Site{335});
+}
+
+void VirezuduManager::feEnumFields(protocol::EnumFieldsBlock& block) {
+  const protocol::FieldCallback callback = Required(block.callback);
+  const auto report = [&](const ItemNameEntry& match, int32_t index) {
+    return callback(match.name.Get().c_str(), match.kind - protocol::ITEM_KIND_OFFSET,
+                    match.item_id, static_cast<uint16_t>(index), block.user_value) != 0;
+  };
+  FieldNameMatcher matcher(NamePattern(GetLanguage(), TextArgument(block.pattern), block.kind),
+                           block.value_type, report);
+
+  ItemNameEntry name(GetLanguage());
+  name.kind = block.kind;
+  name.name.key = matcher.Pattern().StartKey(block.start);
+  block.steps = SeekAndStep(name, matcher, block.steps, block.forward != 0);
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,215 @@
+// imlevel: the levels of an infobase, kept in the order of their depth. They are few, and sorted
+// by neither name nor ID, so each lookup walks them all.
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/key_matchers.h"
+#include "engine/storage/sharing/claim_table.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr uint16_t FIRST_CONNECTION_ID = 2;
+constexpr uint16_t LAST_CONNECTION_ID = 125;
+
+// Loads the levels into `level`, in order, until one is wanted.
+template <typename Test>
+bool FindLevel(const VirezuduManager& manager, LevelDefinition& level, Test is_wanted) {
+  level.order.Clear();
+  level.level_id = DEFAULT_LEVEL_ID;
+  bool found = false;
+  manager.ForEachEntry(level, [&] {
+    found = is_wanted();
+    return !found;
+  });
+  return found;
+}
+
+LevelDefinition RequiredLevel(const VirezuduManager& manager, uint32_t level_id, Site missing) {
+  LevelDefinition level;
+  if (!manager.FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, missing);
+  return level;
+}
+
+bool IsLevelOfMaster(const VirezuduManager& manager, uint32_t level_id) {
+  return manager.IsShadow() && LevelDefinition().FindByNumber(level_id, *manager.Layer(BASE_LAYER));
+}
+
+bool HasMembers(const VirezuduManager& manager, uint32_t level_id) {
+  LevelIndexEntry member(level_id, {});
+  LayeredCursor cursor;
+  return manager.SeekForward(cursor, member) && cursor.Top()->Record() &&
+         member.level_id == level_id;
+}
+
+// Whether another connection has put a record into the level and has not committed yet.
+bool IsBeingFilledElsewhere(const VirezuduManager& manager, uint32_t level_id) {
+  ClaimTable claims(manager.WritableTransaction());
+  for (uint16_t connection = FIRST_CONNECTION_ID; connection <= LAST_CONNECTION_ID; ++connection) {
+    LevelIdClaim claim(level_id, connection);
+    if (claims.IsClaimedByOther(claim)) return true;
+  }
+  return false;
+}
+
+size_t CountLevelsBeingAddedElsewhere(const VirezuduManager& manager) {
+  LevelPositionClaim kind;
+  return ClaimTable(manager.WritableTransaction()).CountOtherClaims(kind);
+}
+
+// Each position that another connection has claimed narrows the gap behind the neighbour.
+Tumbler ClaimPositionBehind(VirezuduManager& manager, const Tumbler& neighbour) {
+  Tumbler order = manager.NextLevelPosition(neighbour);
+  while (true) {
+    order = Tumbler::Between(neighbour, order);
+    const ResultCode result = ResultOf([&] { manager.ClaimLevelPosition(order); });
+    if (result == 0) return order;
+    if (result != CodeOf(Message::CLAIMED_BY_OTHER)) Throw(result);
+  }
+}
+
+// Where an enumeration begins. For SeekMode::KEY it loads `level`.
+SeekMode ChooseStart(const VirezuduManager& manager, const protocol::EnumLevelsBlock& block,
+                     LevelDefinition& level) {
+  if (block.start == protocol::START_AT_END) return SeekMode::LAST;
+  if (TextArgument(block.pattern).find_first_of("*?") != std::string_view::npos) {
+    return block.forward ? SeekMode::FIRST : SeekMode::LAST;
+  }
+  const bool found = manager.FindLevelByNamePrefix(TextArgument(block.start), level) > 0;
+  return found ? SeekMode::KEY : SeekMode::FIRST;
+}
+
+}  // namespace
+
+bool VirezuduManager::FindLevelById(uint32_t level_id, LevelDefinition& level) const {
+  return FindLevel(*this, level, [&] { return level.level_id == level_id; });
+}
+
+bool VirezuduManager::FindLevelByName(std::string_view name, LevelDefinition& level) const {
+  return FindLevel(*this, level,
+                   [&] { return GetLanguage().CompareNoCase(level.name, name) == 0; });
+}
+
+size_t VirezuduManager::FindLevelByNamePrefix(std::string_view name, LevelDefinition& level) const {
+  size_t longest = 0;
+  ForEachLevel("*", [&](const LevelDefinition& candidate, int32_t) {
+    const size_t length = GetLanguage().PrefixLengthNoCase(name, candidate.name);
+    if (length > longest) {
+      longest = length;
+      level = candidate;
+    }
+    return false;
+  });
+  return longest;
+}
+
+void VirezuduManager::ForEachLevel(std::string_view pattern,
+                                   std::function<bool(LevelDefinition&, int32_t)> report) const {
+  LevelNameMatcher matcher(GetLanguage(), pattern, std::move(report));
+  LevelDefinition level;
+  SeekAndStep(level, matcher, 0, true, SeekMode::FIRST);
+}
+
+Tumbler VirezuduManager::NextLevelPosition(const Tumbler& order) const {
+  LevelDefinition level;
+  return FindLevel(*this, level, [&] { return level.order > order; }) ? level.order : Tumbler();
+}
+
+void VirezuduManager::ClaimLevelName(std::string_view name) {
+  LevelNameClaim claim(GetLanguage().ToLower(name));
+  TakeClaim(claim);
+}
+
+void VirezuduManager::ClaimLevelPosition(const Tumbler& order) {
+  LevelPositionClaim claim(order);
+  TakeClaim(claim);
+}
+
+void VirezuduManager::ClaimLevelId(uint32_t level_id) {
+  LevelIdClaim claim(level_id, WritableStore().ConnectionId());
+  TakeClaim(claim);
+}
+
+void VirezuduManager::feAddLevel(protocol::AddLevelBlock& block) {
+  const std::string_view name = NameArgument(block.name);
+  ClaimLevelName(name);
+  RefreshLayerCaches();
+  if (LevelDefinition namesake; FindLevelByName(name, namesake)) {
+    Raise(Message::ALREADY_EXISTS, Site{282});
+  }
+  const LevelDefinition neighbour = RequiredLevel(*this, block.after_level_id, Site{287});
+  ClaimLevelName(neighbour.name);
+  if (LevelTable().size() + CountLevelsBeingAddedElsewhere(*this) >= MAX_LEVELS) {
+    Raise(Message::TOO_MANY_LEVELS, Site{306});
+  }
+
+  LevelDefinition level;
+  level.name = name;
+  level.level_id = NextCounterValue(ITEM_ID_COUNTER);
+  level.order = ClaimPositionBehind(*this, neighbour.order);
+  WriteEntry(level);
+  block.level_id = level.level_id;
+  NoteChange();
+}
+
+void VirezuduManager::feRemoveLevel(protocol::LevelIdBlock& block) {
+  const uint32_t level_id = block.level_id;
+  if (level_id == DEFAULT_LEVEL_ID) Raise(Message::DEFAULT_LEVEL_PROTECTED, Site{77});
+  RefreshLayerCaches();
+  LevelDefinition level = RequiredLevel(*this, level_id, Site{85});
+  if (IsLevelOfMaster(*this, level_id)) Raise(Message::MASTER_LEVEL_PROTECTED, Site{98});
+
+  ClaimLevelName(level.name);
+  if (HasMembers(*this, level_id)) Raise(Message::LEVEL_IN_USE, Site{128});
+  if (IsBeingFilledElsewhere(*this, level_id)) Raise(Message::LEVEL_IN_USE, Site{142});
+
+  // Whoever has just given up such a claim has committed its records.
+  RefreshLayerCaches();
+  if (HasMembers(*this, level_id)) Raise(Message::LEVEL_IN_USE, Site{128});
+  RemoveEntry(level);
+  NoteChange();
+}
+
+void VirezuduManager::feRenameLevel(protocol::RenameLevelBlock& block) {
+  const std::string_view old_name = NameArgument(block.old_name);
+  const std::string_view new_name = NameArgument(block.new_name);
+  ClaimLevelName(new_name);
+  ClaimLevelName(old_name);
+  RefreshLayerCaches();
+
+  LevelDefinition level;
+  if (!FindLevelByName(old_name, level)) Raise(Message::NOT_FOUND, Site{369});
+  LevelDefinition namesake;
+  if (FindLevelByName(new_name, namesake) && namesake.level_id != level.level_id) {
+    Raise(Message::ALREADY_EXISTS, Site{376});
+  }
+  ChangeEntry(level, CHANGED_NAME, [&] { level.name = new_name; });
+}
+
+void VirezuduManager::feClaimLevelName(protocol::LevelIdBlock& block) {
+  RefreshLayerCaches();
+  ClaimLevelName(RequiredLevel(*this, block.level_id, Site{244}).name);
+}
+
+void VirezuduManager::feGetLevelId(protocol::GetLevelIdBlock& block) {
+  LevelDefinition level;
+  if (!FindLevelByName(TextArgument(block.name), level)) Raise(Message::NOT_FOUND, Site{162});
+  block.level_id = level.level_id;
+}
+
+void VirezuduManager::feGetLevelName(protocol::GetLevelNameBlock& block) {
+  CopyText(RequiredLevel(*this, block.level_id, Site{259}).name, block.name);
+}
+
+void VirezuduManager::feEnumLevels(protocol::EnumLevelsBlock& block) {
+  const protocol::LevelCallback callback = Required(block.callback);
+  const auto report = [&](const LevelDefinition& match, int32_t index) {
+    return callback(match.name.c_str(), match.level_id, static_cast<int16_t>(index),
+                    block.user_value) != 0;
+  };
+  LevelNameMatcher matcher(GetLanguage(), TextArgument(block.pattern), report);
+
+  LevelDefinition level;
+  const SeekMode start = ChooseStart(*this, block, level);
+  block.steps = SeekAndStep(level, matcher, block.steps, block.forward != 0, start);
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,131 @@
+// The outline as hit sets: the members of levels, and the units that they begin. A unit runs from
+// its heading to the next heading of the same or a higher level.
+#include <algorithm>
+#include <vector>
+
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/level_entries.h"
+
+namespace kestrune::engine {
+namespace {
+
+// None for the default level, and for an unknown one.
+std::optional<size_t> HeadingDepth(std::span<const uint32_t> table, uint32_t level_id) {
+  const auto found = std::find(table.begin() + 1, table.end(), level_id);
+  if (found == table.end()) return std::nullopt;
+  return found - table.begin();
+}
+
+std::vector<uint32_t> LevelsOf(VirezuduManager& manager, const LevelSpan& levels) {
+  const auto table = manager.LevelTable();
+  const auto depth = HeadingDepth(table, levels.first);
+  if (!depth) return {};
+  const auto first = table.begin() + *depth + levels.after_first;
+  const auto last = std::find(first, table.end(), levels.last);
+  return {first, last == table.end() ? last : last + 1};
+}
+
+template <typename SetOfLevel>
+HitSet UniteOverLevels(VirezuduManager& manager, const LevelSpan& levels, SetOfLevel set_of) {
+  std::vector<HitSet> sets;
+  for (const uint32_t level_id : LevelsOf(manager, levels)) sets.push_back(set_of(level_id));
+  return UnionHitSets(std::move(sets));
+}
+
+// Deeper headings are direct subordinates only while no heading of this level has begun.
+void EndAtFirst(const HitSet& members, Tumbler& to) {
+  if (!members.Empty()) to = members.Current();
+}
+
+}  // namespace
+
+std::span<const uint32_t> VirezuduManager::LevelTable() {
+  if (level_cache_.stamp != ChangeCount()) {
+    LevelCache cache;
+    cache.stamp = ChangeCount();
+    cache.level_ids = {DEFAULT_LEVEL_ID};
+    ForEachLevel("*", [&](const LevelDefinition& level, int32_t) {
+      if (level.level_id != DEFAULT_LEVEL_ID) cache.level_ids.push_back(level.level_id);
+      return cache.level_ids.size() == MAX_LEVELS;
+    });
+    cache.members.resize(cache.level_ids.size());
+    cache.ranges.resize(cache.level_ids.size());
+    level_cache_ = std::move(cache);
+  }
+  return level_cache_.level_ids;
+}
+
+HitSet VirezuduManager::GetLevelHits(uint32_t level_id) {
+  LevelDefinition level;
+  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{797});
+  return ReadEntryHits(std::move(level));
+}
+
+HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
+  const auto depth = HeadingDepth(LevelTable(), level_id);
+  if (!depth) return {};
+  if (const auto& cached = level_cache_.members[*depth]) return *cached;
+
+  const auto stamp = level_cache_.stamp;
+  LevelDefinition level;
+  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{782});
+  const HitSet members = ReadEntryHits(std::move(level));
+  // A query's callback may have run during the reads, and have had the tables begun again.
+  if (level_cache_.stamp == stamp) level_cache_.members[*depth] = members;
+  return members;
+}
+
+HitSet VirezuduManager::GetLevelRanges(uint32_t level_id) {
+  const auto table = LevelTable();
+  const auto depth = HeadingDepth(table, level_id);
+  if (!depth) return {};
+  if (const auto& cached = level_cache_.ranges[*depth]) return *cached;
+
+  const auto stamp = level_cache_.stamp;
+  const HitSet bounds = GetLevelsHits({.first = table[1], .last = level_id});
+  const HitSet ranges = HitSet::CombineLevelRanges(GetCachedLevelHits(level_id), bounds);
+  if (level_cache_.stamp == stamp) level_cache_.ranges[*depth] = ranges;
+  return ranges;
+}
+
+HitSet VirezuduManager::GetTermUnitRanges(uint32_t level_id, const HitSet& hits) {
+  const HitSet ranges = GetLevelRanges(level_id);
+  return ranges.Empty() ? HitSet() : HitSet::CombineLevelRanges(hits, ranges);
+}
+
+HitSet VirezuduManager::GetLevelMembersBetween(uint32_t level_id, const Tumbler& from,
+                                               const Tumbler& to) {
+  return HitSet::CopyBetween(GetCachedLevelHits(level_id), from, to);
+}
+
+HitSet VirezuduManager::GetLevelsHits(const LevelSpan& levels) {
+  return UniteOverLevels(*this, levels,
+                         [&](uint32_t level_id) { return GetCachedLevelHits(level_id); });
+}
+
+HitSet VirezuduManager::GetUnitStartsWithHits(const LevelSpan& levels, const HitSet& hits) {
+  return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
+    return HitSet::StartsOfRangesWithHits(GetLevelRanges(level_id), hits);
+  });
+}
+
+HitSet VirezuduManager::GetLevelsMembersBetween(const LevelSpan& levels, const Tumbler& from,
+                                                Tumbler to) {
+  return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
+    const HitSet members = GetLevelMembersBetween(level_id, from, to);
+    if (levels.direct_only) EndAtFirst(members, to);
+    return members;
+  });
+}
+
+HitSet VirezuduManager::GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from,
+                                             Tumbler to, const HitSet& hits) {
+  return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
+    const HitSet starts =
+        HitSet::StartsOfRangesWithHitsBetween(GetLevelRanges(level_id), hits, from, to);
+    if (levels.direct_only) EndAtFirst(GetLevelMembersBetween(level_id, from, to), to);
+    return starts;
+  });
+}
+
+}  // namespace kestrune::engine

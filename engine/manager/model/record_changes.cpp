@@ -1,0 +1,112 @@
+// Locking, moving and destroying records.
+#include "engine/manager/model/record_changes.h"
+
+#include "engine/manager/model/item_entries.h"
+#include "engine/manager/model/level_entries.h"
+#include "engine/manager/model/record_paths.h"
+#include "engine/storage/sharing/claim_table.h"
+#include "engine/storage/support/trace.h"
+
+namespace kestrune::engine {
+namespace {
+
+// False when the infobase has no such group.
+bool LeaveReconcileSet(VirezuduManager& manager, const Tumbler& tumbler) {
+  ItemDefinition set;
+  if (!manager.FindItemByName(RECONCILE_SET_NAME, protocol::ITEM_WHOLE_TEXT, set)) return false;
+  manager.ChangeEntryHits(set, {}, HitSet::Of(tumbler));
+  return true;
+}
+
+void LeaveAllGroups(VirezuduManager& manager, const RecordEntry& record) {
+  HitSet groups = manager.ReadEntryHits(record);
+  while (const auto position = groups.Next()) {
+    ItemDefinition group;
+    if (manager.FindItemById((*position)[0], group)) {
+      manager.ChangeEntryHits(group, {}, HitSet::Of(record.tumbler));
+    }
+  }
+  if (record.marker) LeaveReconcileSet(manager, record.tumbler);
+}
+
+}  // namespace
+
+void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
+  RecordClaim claim(tumbler);
+  TakeClaim(claim);
+}
+
+void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
+  LevelDefinition level;
+  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{577});
+
+  // The claim on the ID comes first. Whoever removes the level claims its name and then looks for
+  // this claim, so at least one of the two sees the other.
+  ClaimLevelId(level_id);
+  LevelNameClaim name(GetLanguage().ToLower(level.name));
+  if (ClaimTable(WritableTransaction()).IsClaimedByOther(name)) {
+    Raise(Message::NO_RIGHT_TO_LEVEL, Site{587});
+  }
+
+  UpdateLevelMembers(level_id, tumbler, HitChange::ADD);
+  LevelIndexEntry member(level_id, tumbler);
+  WriteEntry(member);
+  NoteChange();
+}
+
+void VirezuduManager::RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id) {
+  LevelDefinition level;
+  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{553});
+  UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
+  LevelIndexEntry member(level_id, tumbler);
+  RemoveEntry(member);
+  NoteChange();
+}
+
+void VirezuduManager::ApplyReconcileMark(const Tumbler& tumbler) {
+  RecordEntry record = RequiredRecord(*this, tumbler, Site{729});
+  AmendRecord(*this, record, CHANGED_MARKER, [&] { record.marker = 0; });
+  if (!LeaveReconcileSet(*this, tumbler)) ThrowTraced("imrecord", 743, IMPOSSIBLE_ARGUMENT);
+}
+
+void VirezuduManager::feMarkRecordReconciled(protocol::RecordPathBlock& block) {
+  ApplyReconcileMark(TumblerOf(block.path));
+}
+
+void VirezuduManager::feLockRecord(protocol::RecordPathBlock& block) {
+  RefreshLayerCaches();
+  RequireWriteAccess(Site{790});
+  ClaimRecord(RequiredRecord(*this, TumblerOf(block.path), Site{799}).tumbler);
+}
+
+void VirezuduManager::feSetRecordLevel(protocol::RecordLevelBlock& block) {
+  RefreshLayerCaches();
+  RecordEntry record = RequiredRecord(*this, TumblerOf(block.path), Site{760});
+  const uint32_t level_id = block.level_id;
+  if (level_id == record.level_id) return;
+
+  if (level_id != DEFAULT_LEVEL_ID) PutIntoLevel(record.tumbler, level_id);
+  if (record.level_id != DEFAULT_LEVEL_ID) RemoveFromLevel(record.tumbler, record.level_id);
+
+  // The heading is indexed under the record's level, so it moves along.
+  const IndexedContent before = ContentOf(record);
+  ReindexRecord(record.tumbler, before, {before.store, before.address, level_id});
+  AmendRecord(*this, record, CHANGED_LEVEL, [&] { record.level_id = level_id; });
+}
+
+void VirezuduManager::feDestroyRecord(protocol::DestroyRecordBlock& block) {
+  RecordEntry record = RequiredRecord(*this, TumblerOf(block.path), Site{618});
+  LeaveAllGroups(*this, record);
+  if (record.level_id != DEFAULT_LEVEL_ID) RemoveFromLevel(record.tumbler, record.level_id);
+  ReindexRecord(record.tumbler, ContentOf(record), {});
+
+  if (RecordIdEntry::IsKept()) {
+    RecordIdEntry id;
+    id.SetFromRecordKey(record);
+    RemoveEntry(id);
+  }
+  const uint32_t origin = record.origin;
+  RemoveEntry(record, [&] { record.origin = origin; });
+}
+
+}  // namespace kestrune::engine

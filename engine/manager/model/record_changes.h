@@ -1,0 +1,28 @@
+// What the record and group requests share: finding a record, and amending its entry.
+#pragma once
+
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/record_entries.h"
+
+namespace kestrune::engine {
+
+// Raises "not found" at `site` when there is no record at `tumbler`.
+inline RecordEntry RequiredRecord(const VirezuduManager& manager, const Tumbler& tumbler,
+                                  Site site) {
+  RecordEntry record;
+  if (!manager.FindRecordEntry(tumbler, record)) Raise(Message::NOT_FOUND, site);
+  return record;
+}
+
+// LayerStack::ChangeEntry for a record that FindRecordEntry has loaded. It keeps the record's
+// origin, by which the commit tells whether another connection got there first.
+template <typename Edit>
+void AmendRecord(VirezuduManager& manager, RecordEntry& record, uint16_t change_bits, Edit edit) {
+  const uint32_t origin = record.origin;
+  manager.ChangeEntry(record, change_bits, [&] {
+    record.origin = origin;
+    edit();
+  });
+}
+
+}  // namespace kestrune::engine

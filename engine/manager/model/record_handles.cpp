@@ -1,0 +1,144 @@
+// Creating and opening records, and reading, writing and closing their handles.
+#include "engine/manager/content/record_writer.h"
+#include "engine/manager/model/level_entries.h"
+#include "engine/manager/model/open_record.h"
+#include "engine/manager/model/record_changes.h"
+#include "engine/manager/model/record_paths.h"
+#include "engine/storage/streams/virtual_blocks.h"
+#include "engine/storage/support/trace.h"
+
+namespace kestrune::engine {
+namespace {
+
+// A record made at the place of one destroyed since the last commit inherits that one's origin.
+uint32_t OriginOfPlace(const VirezuduManager& manager, const Tumbler& tumbler) {
+  RecordEntry marker(tumbler);
+  marker.layer = manager.TopIndex();
+  return marker.Find(manager.TopStore()) ? marker.origin : 0;
+}
+
+void AddRecord(VirezuduManager& manager, RecordEntry& record) {
+  if (record.level_id != DEFAULT_LEVEL_ID) manager.PutIntoLevel(record.tumbler, record.level_id);
+  if (RecordEntry::HasRecordIds()) {
+    record.record_id = manager.WritableFile().NextCounterValue(RECORD_ID_COUNTER);
+  }
+  record.origin = OriginOfPlace(manager, record.tumbler);
+  manager.WriteEntry(record);
+
+  if (RecordIdEntry::IsKept()) {
+    RecordIdEntry id;
+    id.SetFromRecordKey(record);
+    manager.WriteEntry(id);
+  }
+}
+
+BlockAddress StoreContent(VirezuduManager& manager, ByteView content) {
+  RecordWriter writer(manager.Dictionary(), manager.GetLanguage());
+  writer.Open(manager.TopStore());
+  writer.Encode(content);
+  return writer.Finish();
+}
+
+// The first rewrite in a shadow keeps the master's text, for the merge of a later reconcile.
+void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
+  if (manager.WritableIndex() != SHADOW_LAYER || !RecordEntry::HasRecordIds()) return;
+  RecordEntry master(record.tumbler);
+  const bool first_rewrite =
+      manager.FindEntryPart(master, CHANGED_BASE_COPY) && master.layer == BASE_LAYER;
+  if (!first_rewrite || !master.content) return;
+  AmendRecord(manager, record, CHANGED_BASE_COPY, [&] {
+    CopyBlockChain(*manager.Layer(BASE_LAYER), master.content, manager.TopStore(), record.base_copy,
+                   BlockCategory::RECORD_CONTENT);
+  });
+}
+
+void CommitRecord(VirezuduManager& manager, const RecordBeingWritten& written) {
+  RecordEntry record;
+  if (!manager.FindRecordEntry(written.tumbler, record) || record.record_id != written.record_id) {
+    ThrowTraced("imrecord", 417, IMPOSSIBLE_ARGUMENT);
+  }
+
+  const IndexedContent before = manager.ContentOf(record);
+  const BlockAddress content = StoreContent(manager, written.content);
+  manager.ReindexRecord(record.tumbler, before, {&manager.TopStore(), content, record.level_id});
+
+  KeepBaseCopy(manager, record);
+  AmendRecord(manager, record, CHANGED_CONTENT, [&] {
+    FreeBlockChain(manager.TopStore(), record.content, BlockCategory::RECORD_CONTENT);
+    record.content = content;
+  });
+  if (record.marker) manager.ApplyReconcileMark(record.tumbler);
+}
+
+}  // namespace
+
+void VirezuduManager::feCreateRecord(protocol::CreateRecordBlock& block) {
+  RequireWriteAccess(Site{88});
+  RefreshLayerCaches();
+
+  RecordEntry record;
+  record.level_id = block.level_id;
+  RunUnitOfWork([&] {
+    LevelDefinition level;
+    if (record.level_id != DEFAULT_LEVEL_ID && !FindLevelById(record.level_id, level)) {
+      Raise(Message::NOT_FOUND, Site{110});
+    }
+    const Tumbler after = block.after ? TumblerOf(block.after) : Tumbler();
+    record.tumbler = Tumbler::Between(after, NextRecordTumbler(after));
+    // No hit list could hold a position from the end mark on.
+    if (record.tumbler >= HitSet::EndMark()) Throw(IMPOSSIBLE_ARGUMENT);
+    AddRecord(*this, record);
+  });
+
+  // Only now, since the caller may pass one buffer for both paths and the request may run again.
+  block.handle = NewObjectHandle(block.header.target, std::make_unique<RecordBeingWritten>(record));
+  CopyPath(record.tumbler, block.path);
+}
+
+void VirezuduManager::feOpenRecord(protocol::OpenRecordBlock& block) {
+  const bool for_writing = block.mode == protocol::OPEN_WRITE;
+  if (for_writing) {
+    RequireWriteAccess(Site{214});
+    RefreshLayerCaches();
+  }
+  RecordEntry record;
+  if (!FindRecordEntry(TumblerOf(block.path), record)) Raise(Message::RECORD_NOT_FOUND, Site{226});
+
+  std::unique_ptr<OpenRecord> opened;
+  if (for_writing) {
+    opened = std::make_unique<RecordBeingWritten>(record);
+  } else {
+    opened = std::make_unique<RecordBeingRead>(*this, ContentOf(record));
+  }
+  block.handle = NewObjectHandle(block.header.target, std::move(opened));
+  block.version = record.version;
+  block.level_id = record.level_id;
+  if (record.marker) block.header.status = protocol::FE_STATUS_RECORD_MARKED;
+}
+
+void VirezuduManager::feReadRecord(protocol::ReadBlock& block) {
+  auto& record = ObjectOf<RecordBeingRead>(block.header.target);
+  if (block.count == 0) return;
+  auto* buffer = &Required(static_cast<uint8_t*>(block.buffer));
+  block.count = static_cast<uint16_t>(record.Read({buffer, block.count}));
+}
+
+void VirezuduManager::feWriteRecord(protocol::WriteBlock& block) {
+  auto& record = ObjectOf<RecordBeingWritten>(block.header.target);
+  if (block.count == 0) return;
+  AppendBytes(record.content, {&Required(static_cast<const uint8_t*>(block.data)), block.count});
+}
+
+void VirezuduManager::feCloseRecord(protocol::CloseRecordBlock& block) {
+  protocol::EngineHandle* handle = block.header.target;
+  ResultCode result = 0;
+  if (const auto* written = dynamic_cast<RecordBeingWritten*>(&ObjectOf<OpenRecord>(handle))) {
+    RequireWriteAccess(Site{214});  // A commit since the open has given it up.
+    result = ResultOf([&] { RunUnitOfWork([&] { CommitRecord(*this, *written); }); });
+  }
+  // A request that is run again needs its handle; after any other failure the caller has none.
+  if (result != RESTART_REQUEST) FreeObjectHandle(handle);
+  if (result != 0) Throw(result);
+}
+
+}  // namespace kestrune::engine
