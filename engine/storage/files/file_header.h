@@ -84,6 +84,9 @@ struct ChangeBlock : HeaderBlock<776, 734, BlockMask::PAGE_SEED> {
   static constexpr size_t STAMP_OFFSET = 512;
   static constexpr size_t ROOTS_OFFSET = 520;
 
+  // Raises "damaged page" unless `payload` has the size of the block.
+  static ChangeBlock FromLog(ByteView payload);
+
   uint16_t Counter(size_t index) const { return LoadU16(bytes, 2 * index); }
   // Call it after `SetStamp`.
   void NoteChanged(PageNumber page) {

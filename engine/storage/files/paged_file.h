@@ -68,17 +68,17 @@ class PagedFile : public EngineObject {
   void WriteAppBlock(ByteView data);
 
   // Returns when all that was written is on disk. A lock file never needs to be.
-  void FlushToDisk();
+  virtual void FlushToDisk();
 
   AFile& File() { return file_; }
 
  private:
   void Create(FileDescription description);
   void ReadDescription(std::string_view expected_tag);
-  OpenFlags HandleFlagsFor(OpenFlags flags, FileKind kind) const;
+  void GrantAccess(OpenFlags asked);
 
   uint8_t MaskOf(BlockMask mask) const;
-  uint16_t SeedOf(PageNumber number) const { return static_cast<uint16_t>(identity_.a + number); }
+  uint16_t SeedOf(PageNumber number) const { return static_cast<uint16_t>(page_seed_ + number); }
   void ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask);
   void ReadMirror(uint64_t offset, ByteSpan block, uint8_t mask);
   void WriteBlock(uint64_t offset, ByteSpan block, uint8_t mask);
@@ -89,6 +89,7 @@ class PagedFile : public EngineObject {
   OpenFlags access_ = 0;
   bool created_ = false;
   FileIdentity identity_;
+  uint32_t page_seed_ = 0;
   FileDescription description_;
 };
 

@@ -36,7 +36,7 @@ void TransactionLog::Open(OpenFlags flags, const std::string& path, uint16_t ver
     file_.Flush();
     file_.SetDeleteOnClose(false);
   } else {
-    file_.ReadAt(0, header);
+    file_.ReadPresent(0, header);
   }
   end_ = file_.Size();
   if (FileIdentity::Load(header, IDENTITY_OFFSET) != identity ||

@@ -65,9 +65,11 @@ class IdValueClaim : public Claim {
 };
 
 // A kind of claim: a layout, its tree in the lock file and its type in the log.
-template <typename Layout, uint16_t TYPE_ID, uint16_t LOG_TYPE>
+template <typename Layout, uint16_t TYPE_ID, uint16_t LOG_RECORD_TYPE>
 class ClaimOf final : public Layout {
  public:
+  static constexpr uint16_t LOG_TYPE = LOG_RECORD_TYPE;
+
   using Layout::Layout;
 
   uint16_t TypeId() const override { return TYPE_ID; }

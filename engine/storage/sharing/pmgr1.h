@@ -59,6 +59,7 @@ class SharedVirezuduFile : public CachedFile {
   uint32_t NextCounterValue(uint16_t id);
   void SetCounter(uint16_t id, uint32_t value);
   void FlushCounters();
+  void FlushToDisk() override;
 
   // Connections. One is alive while some handle holds its liveness byte, so it dies with its
   // process.
@@ -106,12 +107,14 @@ class SharedVirezuduFile : public CachedFile {
   bool TakeLiveness(uint16_t id);
   void DropLiveness(uint16_t id);
   bool IsFoundAlive(uint16_t id, const ConnectionSlot& slot, const char* lead);
+  bool HasOtherLiveUsers();
   uint16_t RollBackTheDead();
   void AwaitEditControl(uint16_t id, uint16_t holder);
 
   LockFile* AttachLockFile(bool create);
   std::optional<std::string> LocateLockFile(const std::string& name) const;
   void CreateLockFile(TitleBlock block);
+  void ForgetLockFile(TitleBlock& block);
 
   BitSet own_connections_;
   std::unique_ptr<LockFile> lock_file_;

@@ -21,6 +21,7 @@ class PrivatePages {
   ~PrivatePages() { Discard(); }
 
   bool IsEmpty() const { return pages_.empty(); }
+  size_t Count() const { return pages_.size(); }
 
   // The page owner to allocate for. Its slot is held only while there are pages.
   OwnerId Owner();

@@ -92,8 +92,8 @@ class Transaction final : public PageStore {
 
   struct Level {
     uint64_t log_position = TransactionLog::HEADER_SIZE;
-    std::unique_ptr<Allocation> savepoint;  // Set if the level began inside a change.
-    ResultCode failure = 0;                 // Why its changes were lost, if they were.
+    std::unique_ptr<Allocation> savepoint = {};  // Set if the level began inside a change.
+    ResultCode failure = 0;                      // Why its changes were lost, if they were.
   };
 
   // Pages: transaction.cpp.
@@ -101,31 +101,37 @@ class Transaction final : public PageStore {
   MemPage* PinForReading(PageNumber number);
   [[noreturn]] void Restart();
   Allocation CommittedAllocation() const;
+  void LoseChanges(ResultCode why);
 
   // The connection, its log and its claims: transaction_connection.cpp.
   void RequireConnection();
   void Disconnect();
+  void FinishForDeadUser();
   void Abandon();
+  void ForgetLevelMarks();
   template <typename Action>
   void AbandonOnFailure(Action action) {
     if (ResultOf(action) != 0) Abandon();
   }
   bool IsJournaled() const { return file_->Kind() != FileKind::LOCK; }
   void OpenLog();
-  bool OpenLogOfDeadUser(uint8_t number);
+  void OpenLogOfDeadUser(uint8_t number);
   void CloseLog();
   void LogClaim(const PackedClaim& claim);
+  void DropUndoRecords();
   void ReleaseClaimsSince(uint64_t log_position);
   void ReleaseAllClaims();
 
   // Writing to the file: transaction_commit.cpp.
+  bool HasChanges() const;
   void Publish();
   ChangeBlock StampPrivatePages();
   void WriteWithLog(const ChangeBlock& changes);
   void WriteWithoutLog(const ChangeBlock& changes);
   void WritePrivatePages();
   void SetMode(ConnectionMode mode);
-  void UndoOwnCommit(bool header_touched);
+  void WithdrawHeader(const ChangeBlock& old_changes);
+  void SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdrawn);
   void UndoDeadCommit();
   void Restore(const ChangeBlock& old_changes);
   void EndWrite();

@@ -1,0 +1,231 @@
+#include "engine/storage/files/paged_file.h"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/storage/files/registry_page.h"
+#include "engine/storage/pages/damage.h"
+#include "engine/storage/support/trace.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr uint8_t FIXED_MASK = 0xA5;
+constexpr uint64_t MIRROR_OFFSET = MIRROR_PAGE * DISK_PAGE_SIZE;
+
+using PageImage = std::array<uint8_t, DISK_PAGE_SIZE>;
+
+uint64_t OffsetOf(PageNumber number) { return uint64_t{number} * DISK_PAGE_SIZE; }
+
+// An infobase is opened for writing even by a reader, if that is possible: the reader may have to
+// undo a dead writer's commit, and can become a writer without losing its locks.
+OpenFlags HandleFlagsFor(OpenFlags flags, FileKind kind) {
+  if (kind == FileKind::INFOBASE && !(flags & OPEN_WRITE)) {
+    return OPEN_SHARED_WRITE | OPEN_READ_ONLY_FALLBACK;
+  }
+  return flags & (OPEN_SHARED_WRITE | OPEN_READ_ONLY_FALLBACK);
+}
+
+const char* KindName(PageKind kind) {
+  switch (kind) {
+    case PageKind::FREE: return "free";
+    case PageKind::VIRTUAL: return "virtual";
+    case PageKind::BTREE_NODE: return "bptree node";
+    case PageKind::BTREE_LEAF: return "bptree leaf";
+    case PageKind::REGISTRY: return "registry";
+    case PageKind::LANGUAGE: return "language";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+void PagedFile::Open(const std::string& path, OpenFlags flags, const FileDescription& description) {
+  if (flags & OPEN_CREATE) {
+    // Only a lock file gets a name made up for it.
+    const OpenFlags naming = description.kind == FileKind::LOCK ? 0 : OPEN_LITERAL_NAME;
+    flags = (flags & OPEN_SHARED) | OPEN_WRITE;
+    file_.Open(flags | OPEN_CREATE | naming, path);
+    const FileRangeLock one_creator(file_, BaseBlock::RANGE);
+    if (file_.Size() == 0) Create(description);
+  } else {
+    file_.Open(HandleFlagsFor(flags, description.kind), path);
+  }
+  GrantAccess(flags);
+  ReadDescription(description.tag);
+  ReadHeaderBlock<ChangeBlock>();
+  ReadHeaderBlock<TitleBlock>();
+  ReadHeaderBlock<AppBlock>();
+}
+
+void PagedFile::Create(FileDescription description) {
+  file_.SetDeleteOnClose(true);  // Half a header would only be in the way of the next attempt.
+
+  // Format 16 in mode A has a seed that the file does not hold, so it could not be read back.
+  if (description.format == NEWEST_FILE_FORMAT) description.scramble_mode = ScrambleMode::B;
+  std::random_device random;
+  const FileIdentity identity{random(), random()};
+  page_seed_ = identity.a;
+
+  const IdentityBlock identity_block = IdentityBlock::Describe(description, identity);
+  description_ = identity_block.Description();
+  if (Format() == 0) Raise(Message::UNKNOWN_FORMAT, Site{230});
+  TitleBlock title_block;
+  title_block.SetTitle(description.title);
+
+  Bytes image(OffsetOf(FIRST_DATA_PAGE));
+  const auto place = [&](auto block) {
+    MaskBlock(block.bytes, MaskOf(block.MASK));
+    StoreBytes(image, block.RANGE.offset, block.bytes);
+    if (Format() == OLDEST_FILE_FORMAT) return;
+    StoreBytes(image, MIRROR_OFFSET + block.RANGE.offset, block.bytes);
+  };
+  place(BaseBlock::Describe(description, identity));
+  place(identity_block);
+  place(ChangeBlock());
+  place(title_block);
+  place(AppBlock());
+  place(FirstReservedBlock());
+  place(SecondReservedBlock());
+
+  RegistryPage registry;
+  ScramblePage(registry.Data(), description_.scramble_mode, SeedOf(REGISTRY_PAGE));
+  StoreBytes(image, OffsetOf(REGISTRY_PAGE), registry.Data());
+
+  file_.WriteAt(0, image);
+  FlushToDisk();
+  if (Kind() != FileKind::LOCK) file_.FlushFolder();
+  file_.SetDeleteOnClose(false);
+  created_ = true;
+}
+
+void PagedFile::ReadDescription(std::string_view expected_tag) {
+  const auto block = ReadHeaderBlock<IdentityBlock>();
+  description_ = block.Description();
+  identity_ = block.Identity();
+  const bool seed_is_secret =
+      Format() == NEWEST_FILE_FORMAT && description_.scramble_mode == ScrambleMode::A;
+  page_seed_ = seed_is_secret ? 0 : identity_.a;
+
+  if (!ReadHeaderBlock<BaseBlock>().HasSignature()) Raise(Message::NOT_AN_INFOBASE, Site{201});
+  if (Format() == 0) Raise(Message::UNKNOWN_FORMAT, Site{230});
+  if (Kind() > FileKind::LOOKUP || Tag() != expected_tag.substr(0, IdentityBlock::MAX_TAG_LENGTH)) {
+    Raise(Message::WRONG_FILE_KIND, Site{240});
+  }
+}
+
+void PagedFile::GrantAccess(OpenFlags asked) {
+  access_ = file_.Flags() & (OPEN_SHARED | (asked & OPEN_WRITE));
+}
+
+bool PagedFile::SetAccess(OpenFlags flags) {
+  flags &= OPEN_SHARED_WRITE;
+  if ((flags & OPEN_WRITE) && !file_.IsWritable() && !file_.CheckWritable()) return false;
+  if (!file_.SetSharingMode(HandleFlagsFor(flags, Kind()))) return false;
+  GrantAccess(flags);
+  return true;
+}
+
+void PagedFile::ReadPage(PageNumber number, PageBytes page, TransactionLog* log) {
+  ReadRawPage(number, page);
+  if (log) log->Append({LOG_PAGE_IMAGE, number, page});
+  const ScrambleMode mode = description_.scramble_mode;
+  if (!UnscramblePage(page, mode, SeedOf(number))) {
+    Raise(Message::DAMAGED_PAGE, mode == ScrambleMode::A ? Site{889} : Site{896});
+  }
+  TracePage("READ ", number, page);
+}
+
+void PagedFile::WritePage(PageNumber number, PageView page) {
+  TracePage("WRITE", number, page);
+  PageImage image;
+  std::ranges::copy(page, image.begin());
+  ScramblePage(image, description_.scramble_mode, SeedOf(number));
+  WriteRawPage(number, image);
+}
+
+void PagedFile::JournalPage(PageNumber number, PageView page, TransactionLog& log) const {
+  PageImage image;
+  std::ranges::copy(page, image.begin());
+  ScramblePage(image, description_.scramble_mode, SeedOf(number));
+  log.Append({LOG_PAGE_IMAGE, number, image});
+}
+
+// A page is written before anything points to it, so there is no use in waiting for a missing one.
+void PagedFile::ReadRawPage(PageNumber number, PageBytes page) {
+  file_.ReadPresent(OffsetOf(number), page);
+}
+
+void PagedFile::WriteRawPage(PageNumber number, PageView page) {
+  RequireWritableHandle();
+  file_.WriteAt(OffsetOf(number), page);
+}
+
+bool PagedFile::RestoreFromLog(const LogRecord& record) {
+  if (record.type == LOG_PAGE_IMAGE) {
+    CheckSound(record.payload.size() == DISK_PAGE_SIZE && record.value >= FIRST_DATA_PAGE &&
+               OffsetOf(record.value) < file_.Size());
+    WriteRawPage(record.value, PageView(record.payload));
+    return true;
+  }
+  if (record.type != LOG_CHANGE_BLOCK) return false;
+  WriteHeaderBlock(ChangeBlock::FromLog(record.payload));
+  return true;
+}
+
+uint8_t PagedFile::MaskOf(BlockMask mask) const {
+  if (mask == BlockMask::NONE) return 0;
+  return mask == BlockMask::FIXED ? FIXED_MASK : static_cast<uint8_t>(page_seed_);
+}
+
+void PagedFile::ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask) {
+  file_.ReadPresent(offset, block);
+  if (!UnmaskBlock(block, mask)) ReadMirror(offset, block, mask);
+}
+
+void PagedFile::ReadMirror(uint64_t offset, ByteSpan block, uint8_t mask) {
+  IdentityBlock identity;
+  file_.ReadPresent(MIRROR_OFFSET + identity.RANGE.offset, identity.bytes);
+  if (!UnmaskBlock(identity.bytes, FIXED_MASK) ||
+      identity.Description().format <= OLDEST_FILE_FORMAT) {
+    Raise(Message::DAMAGED_PAGE, Site{550});
+  }
+  file_.ReadPresent(MIRROR_OFFSET + offset, block);
+  const Bytes stored(block.begin(), block.end());
+  if (!UnmaskBlock(block, mask)) Raise(Message::DAMAGED_PAGE, Site{563});
+  if (IsWritable()) file_.WriteAt(offset, stored);
+}
+
+void PagedFile::WriteBlock(uint64_t offset, ByteSpan block, uint8_t mask) {
+  RequireWritableHandle();
+  MaskBlock(block, mask);
+  file_.WriteAt(offset, block);
+  if (Format() != OLDEST_FILE_FORMAT) file_.WriteAt(MIRROR_OFFSET + offset, block);
+}
+
+void PagedFile::ReadAppBlock(ByteSpan data) {
+  StoreBytes(data, 0, ReadHeaderBlock<AppBlock>().Field(0, AppBlock::DATA_SIZE));
+}
+
+void PagedFile::WriteAppBlock(ByteView data) {
+  AppBlock block;
+  StoreBytes(block.bytes, 0, Slice(data, 0, AppBlock::DATA_SIZE));
+  WriteHeaderBlock(block);
+  FlushToDisk();
+}
+
+void PagedFile::FlushToDisk() {
+  if (Kind() != FileKind::LOCK) file_.FlushToDisk();
+}
+
+void PagedFile::RequireWritableHandle() const {
+  if (!file_.IsWritable()) Raise(Message::FILE_NOT_WRITABLE, Site{584});
+}
+
+void PagedFile::TracePage(const char* action, PageNumber number, PageView page) const {
+  if (!(TraceMask() & TRACE_DISK_PAGE)) return;
+  Trace(TRACE_DISK_PAGE, "File %10s => %s Page %u %s\r\n", GetName().c_str(), action, number,
+        KindName(Load<PageKind>(page, DiskPage::KIND_OFFSET)));
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,123 @@
+// The lock file, and how a shared file finds, makes and gives up its own.
+
+#include "engine/storage/sharing/lock_file.h"
+
+#include <algorithm>
+
+#include "engine/storage/files/paths.h"
+#include "engine/storage/support/trace.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr std::string_view LOCK_FOLDER = "lock";
+constexpr std::string_view LOCK_EXTENSION = ".L??";
+
+bool IsLockExtension(std::string_view extension) {
+  return std::ranges::equal(extension, LOCK_EXTENSION, [](char c, char pattern) {
+    return pattern == '?' ? c >= '0' && c <= '9' : c == pattern;
+  });
+}
+
+std::unique_ptr<LockFile> OpenUnlessDamaged(const std::string& path, FileIdentity infobase) {
+  try {
+    return std::make_unique<LockFile>(OPEN_SHARED_WRITE, path, infobase);
+  } catch (const EngineError& error) {
+    const ResultCode code = error.Code();
+    if (code != CodeOf(Message::DAMAGED_PAGE) && code != CodeOf(Message::SHORT_READ)) throw;
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+LockFile::LockFile(OpenFlags flags, const std::string& path, FileIdentity infobase,
+                   uint32_t sequence) {
+  file_.Open(path, flags, {.kind = FileKind::LOCK});
+  SetDeleteOnClose(file_.WasCreated());
+  if (file_.WasCreated()) {
+    file_.WriteTitleInfo({.stamp = infobase, .value = sequence});
+  } else if (file_.Kind() != FileKind::LOCK || file_.ReadTitleInfo().stamp != infobase) {
+    Raise(Message::FOREIGN_LOCK_FILE, Site{354});
+  }
+  store_.Bind(file_, ENGINE_USER_NAME, false);
+  SetDeleteOnClose(false);
+}
+
+void DeleteStaleLockFile(const std::string& path, FileIdentity infobase) {
+  const ResultCode result = ResultOf([&] {
+    PagedFile file;
+    file.Open(path, OPEN_SHARED, {.kind = FileKind::LOCK});
+    if (file.Kind() != FileKind::LOCK || file.ReadHeaderBlock<TitleBlock>().Stamp() != infobase) {
+      Raise(Message::FOREIGN_LOCK_FILE, Site{354});
+    }
+    file.File().SetDeleteOnClose(true);
+  });
+  if (result == 0) return;
+  TraceException("pmgr1", __LINE__, result);
+  // A power cut may have left nothing of it but the name.
+  if (platform::ReadWholeFile(path, 0)) platform::RemoveFile(path);
+}
+
+LockFile* SharedVirezuduFile::OpenLockFile() { return AttachLockFile(true); }
+
+LockFile* SharedVirezuduFile::FindLockFile() { return AttachLockFile(false); }
+
+LockFile* SharedVirezuduFile::AttachLockFile(bool create) {
+  if (lock_file_ || !IsShared() || Kind() == FileKind::LOCK) return lock_file_.get();
+
+  const FileRangeLock lock(File(), TitleBlock::RANGE);
+  auto block = ReadHeaderBlock<TitleBlock>();
+  const auto path = LocateLockFile(block.LockFileName());
+  // With no other user alive it is stale, and may be anything that a power cut left of it.
+  if (path && HasOtherLiveUsers()) lock_file_ = OpenUnlessDamaged(*path, Identity());
+  if (!lock_file_) {
+    ForgetLockFile(block);
+    if (create) CreateLockFile(block);
+  }
+  return lock_file_.get();
+}
+
+// The name is stored in the file, so it is not trusted: only a name that we would give will do.
+std::optional<std::string> SharedVirezuduFile::LocateLockFile(const std::string& name) const {
+  const std::string extension = SplitPath(name).extension;
+  if (!IsLockExtension(extension)) return std::nullopt;
+  for (const std::string& path :
+       {CompanionPath(extension, LOCK_FOLDER), CompanionPath(extension)}) {
+    if (SplitPath(path).FileName() == name && platform::FileExists(path)) return path;
+  }
+  return std::nullopt;
+}
+
+void SharedVirezuduFile::CreateLockFile(TitleBlock block) {
+  const uint32_t sequence = block.LockFileSequence() + 1;
+  auto created =
+      std::make_unique<LockFile>(OPEN_SHARED_WRITE | OPEN_CREATE,
+                                 CompanionPath(LOCK_EXTENSION, LOCK_FOLDER), Identity(), sequence);
+  created->SetDeleteOnClose(true);
+  block.SetLockFileName(SplitPath(created->GetName()).FileName());
+  block.SetLockFileSequence(sequence);
+  WriteHeaderBlock(block);
+  created->SetDeleteOnClose(false);
+  lock_file_ = std::move(created);
+}
+
+void SharedVirezuduFile::ForgetLockFile(TitleBlock& block) {
+  const std::string name = block.LockFileName();
+  if (name.empty()) return;
+  if (const auto path = LocateLockFile(name)) DeleteStaleLockFile(*path, Identity());
+  block.SetLockFileName({});
+  WriteHeaderBlock(block);
+}
+
+void SharedVirezuduFile::Close() {
+  lock_file_.reset();
+  if (!File().IsWritable() || Kind() == FileKind::LOCK) return;
+  const FileRangeLock lock(File(), TitleBlock::RANGE);
+  auto block = ReadHeaderBlock<TitleBlock>();
+  if (!block.LockFileName().empty() && (!IsShared() || CountConnections() == 0)) {
+    ForgetLockFile(block);
+  }
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,122 @@
+#include "engine/storage/sharing/pmgr1.h"
+
+#include "engine/storage/files/paths.h"
+#include "engine/storage/sharing/lock_file.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr uint32_t FIRST_COUNTER_VALUE = 1;
+
+}  // namespace
+
+SharedVirezuduFile::SharedVirezuduFile() { own_connections_.Init(LAST_CONNECTION_ID + 1); }
+
+SharedVirezuduFile::~SharedVirezuduFile() {
+  ResultOf([&] { FlushCounters(); });
+}
+
+void SharedVirezuduFile::Open(const std::string& path, OpenFlags flags,
+                              const FileDescription& description) {
+  CachedFile::Open(path, flags, description);
+  if (!WasCreated()) RequireFinishedCommits(Site{167});
+}
+
+bool SharedVirezuduFile::SetSharingMode(OpenFlags flags) {
+  flags &= OPEN_SHARED_WRITE;
+  if (flags == SharingMode()) return true;
+  const bool exclusive = flags == OPEN_WRITE;
+  if (exclusive && IsWritable() && TestConnections() > 1) return false;
+  FlushCounters();
+  if (!SetAccess(flags)) return false;
+
+  RequireFinishedCommits(exclusive                    ? Site{843}
+                         : flags == OPEN_SHARED_WRITE ? Site{871}
+                                                      : Site{902});
+  if (flags != OPEN_SHARED_WRITE) Close();
+  return true;
+}
+
+void SharedVirezuduFile::RequireFinishedCommits(Site site) {
+  TestConnections();
+  if (CountConnections(true, ConnectionMode::COMMITTING) == 0) return;
+  // A reader steps in as well, if its handle lets it: there may be no writer to come.
+  if (!File().IsWritable()) Raise(Message::UNFINISHED_COMMIT, site);
+  RollBackTheDead();
+}
+
+TitleInfo SharedVirezuduFile::ReadTitleInfo() {
+  const auto block = ReadHeaderBlock<TitleBlock>();
+  return {block.Title(), block.Stamp(), block.SecondText(), block.Value()};
+}
+
+void SharedVirezuduFile::WriteTitleInfo(const TitleUpdate& update) {
+  {
+    const FileRangeLock title_lock(File(), TitleBlock::RANGE);
+    auto block = ReadHeaderBlock<TitleBlock>();
+    if (update.stamp) block.SetStamp(*update.stamp);
+    if (update.second_text) block.SetSecondText(*update.second_text);
+    if (update.value != 0) block.SetValue(update.value);
+    if (update.title) {
+      block.SetTitle(*update.title);
+      const FileRangeLock base_lock(File(), BaseBlock::RANGE);
+      auto base = ReadHeaderBlock<BaseBlock>();
+      base.SetTitle(*update.title);
+      WriteHeaderBlock(base);
+    }
+    WriteHeaderBlock(block);
+  }
+  FlushToDisk();
+}
+
+// Answers the counter's value, and stores what `change` makes of it, if anything.
+template <typename Change>
+uint32_t SharedVirezuduFile::AccessCounter(uint16_t id, Site site, Change change) {
+  const FileRangeLock lock(File(), IdentityBlock::RANGE);
+  auto block = ReadHeaderBlock<IdentityBlock>();
+  IdValueTable counters = block.Counters();
+  if (!counters.HasRoomFor(id)) Raise(Message::COUNTER_TABLE_FULL, site);
+  const uint32_t value = counters.Get(id).value_or(FIRST_COUNTER_VALUE);
+
+  const std::optional<uint32_t> new_value = change(value);
+  if (new_value && counters.Set(id, *new_value)) {
+    block.SetCounters(counters);
+    WriteHeaderBlock(block);
+    counters_unflushed_ = true;
+  }
+  return value;
+}
+
+uint32_t SharedVirezuduFile::GetCounter(uint16_t id) {
+  return AccessCounter(id, Site{324}, [](uint32_t) { return std::nullopt; });
+}
+
+uint32_t SharedVirezuduFile::NextCounterValue(uint16_t id) {
+  return AccessCounter(id, Site{364}, [](uint32_t value) { return value + 1; });
+}
+
+void SharedVirezuduFile::SetCounter(uint16_t id, uint32_t value) {
+  AccessCounter(id, Site{408}, [=](uint32_t) { return value; });
+}
+
+void SharedVirezuduFile::FlushCounters() {
+  if (counters_unflushed_) FlushToDisk();
+}
+
+void SharedVirezuduFile::FlushToDisk() {
+  PagedFile::FlushToDisk();
+  counters_unflushed_ = false;
+}
+
+std::string SharedVirezuduFile::CompanionPath(std::string_view extension,
+                                              std::string_view subfolder) const {
+  PathParts parts = SplitPath(MakeShortFileName(GetName()));
+  const std::string folder = parts.folder + std::string(subfolder) + "/";
+  if (!subfolder.empty() && Format() != OLDEST_FILE_FORMAT && platform::FolderExists(folder)) {
+    parts.folder = folder;
+  }
+  parts.extension = extension;
+  return parts.Path();
+}
+
+}  // namespace kestrune::engine

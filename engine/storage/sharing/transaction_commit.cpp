@@ -1,0 +1,172 @@
+// How a transaction's changes reach the file, and how they are undone when that is cut short.
+
+#include <algorithm>
+
+#include "engine/storage/sharing/transaction.h"
+
+namespace kestrune::engine {
+namespace {
+
+std::optional<ChangeBlock> LoggedChangeBlock(TransactionLog& log) {
+  std::optional<ChangeBlock> block;
+  log.Replay(TransactionLog::HEADER_SIZE, LOG_CHANGE_BLOCK, LOG_CHANGE_BLOCK,
+             [&](const LogRecord& record) { block = ChangeBlock::FromLog(record.payload); });
+  return block;
+}
+
+PageNumber PagesInUse(const ChangeBlock& changes) {
+  return std::max(changes.Roots().Get(ROOT_NEXT_UNUSED_PAGE).value_or(0), FIRST_DATA_PAGE);
+}
+
+// Whether every page in use is sound and no newer than the header.
+bool IsWhole(CachedFile& file) {
+  const PoolPageBuffer page;
+  for (PageNumber number = FIRST_DATA_PAGE; number < PagesInUse(file.Changes()); ++number) {
+    if (ResultOf([&] { file.ReadPage(number, page.Data()); }) != 0) return false;
+    if (DiskPage(page.Data()).Stamp() > file.Stamp()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Transaction::HasChanges() const {
+  return writing_ && (!private_pages_.IsEmpty() || allocation_ != CommittedAllocation());
+}
+
+void Transaction::Publish() {
+  if (!HasChanges()) return;
+  ChangeBlock changes;
+  try {
+    changes = StampPrivatePages();
+    IsJournaled() ? WriteWithLog(changes) : WriteWithoutLog(changes);
+  } catch (...) {
+    LoseChanges(CurrentErrorCode());
+    EndWrite();
+    throw;
+  }
+  file_->AdoptChanges(changes);
+  for (const auto& [number, page] : private_pages_.InFileOrder()) file_->AdoptPage(number, page);
+  private_pages_.Forget();
+  allocation_ = CommittedAllocation();
+  RefreshStamp();
+}
+
+// Answers the change block that goes with the stamped pages.
+ChangeBlock Transaction::StampPrivatePages() {
+  ChangeBlock changes = file_->Changes();
+  changes.SetStamp(changes.Stamp() + 1);
+  for (const auto& [number, page] : private_pages_.InFileOrder()) {
+    DiskPage(page->data).SetStamp(changes.Stamp());
+    changes.NoteChanged(number);
+  }
+  allocation_.roots.Set(ROOT_FREE_PAGES, allocation_.free_head);
+  allocation_.roots.Set(ROOT_NEXT_UNUSED_PAGE, allocation_.next_unused);
+  changes.SetRoots(allocation_.roots);
+  return changes;
+}
+
+void Transaction::WriteWithLog(const ChangeBlock& changes) {
+  // Once a page is overwritten, only the log can undo it.
+  const ChangeBlock old_changes = file_->Changes();
+  log_->Append({LOG_CHANGE_BLOCK, 0, old_changes.bytes});
+  log_->Flush();
+
+  bool header_touched = false;
+  try {
+    // The slot is what sends the next opener to the log. The counters go to disk with it.
+    SetMode(ConnectionMode::COMMITTING);
+    file_->FlushToDisk();
+
+    WritePrivatePages();
+    file_->FlushToDisk();
+
+    // This is the commit: a reader that has met a newer page waits for it, and after a crash the
+    // log is applied only if it has not happened.
+    header_touched = true;
+    file_->WriteHeaderBlock(changes);
+    file_->FlushToDisk();
+  } catch (...) {
+    AbandonOnFailure([&] {
+      if (header_touched) WithdrawHeader(old_changes);
+      Restore(old_changes);
+      if (header_touched) SkipStamp(old_changes, changes);
+    });
+    throw;
+  }
+}
+
+// Nobody reads a lock file without holding it, so the order only has to leave something sound if we
+// die. One page is written whole or not at all. With more, the file says "empty" until they are all
+// there: it is better to lose the claims than to stop every user with a broken tree.
+void Transaction::WriteWithoutLog(const ChangeBlock& changes) {
+  const bool single_write = private_pages_.Count() == 1 && allocation_.roots == file_->Roots();
+  ChangeBlock first = changes;
+  if (!single_write) first.SetRoots({});
+  file_->WriteHeaderBlock(first);
+  WritePrivatePages();
+  if (!single_write) file_->WriteHeaderBlock(changes);
+}
+
+void Transaction::WritePrivatePages() {
+  for (const auto& [number, page] : private_pages_.InFileOrder()) {
+    file_->WritePage(number, page->data);
+  }
+}
+
+void Transaction::SetMode(ConnectionMode mode) {
+  file_->UpdateConnectionSlot(connection_id_, [&](ConnectionSlot& slot) { slot.mode = mode; });
+}
+
+// The old header is on disk before any old page, or a crash would take the commit for done.
+void Transaction::WithdrawHeader(const ChangeBlock& old_changes) {
+  file_->WriteHeaderBlock(old_changes);
+  file_->FlushToDisk();
+}
+
+// A reader may have seen the withdrawn header and cached pages under its stamp, so that stamp must
+// never stand for anything else.
+void Transaction::SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdrawn) {
+  old_changes.SetStamp(withdrawn.Stamp() + 1);
+  for (PageNumber page = 0; page < ChangeBlock::COUNTER_COUNT; ++page)
+    old_changes.NoteChanged(page);
+  file_->WriteHeaderBlock(old_changes);
+  file_->Refresh();
+}
+
+// Puts back the pages, the header and the length. It can be repeated after a crash.
+void Transaction::Restore(const ChangeBlock& old_changes) {
+  log_->Replay(TransactionLog::HEADER_SIZE, LOG_PAGE_IMAGE, LOG_CHANGE_BLOCK,
+               [&](const LogRecord& record) { file_->RestoreFromLog(record); });
+  const uint64_t old_size = uint64_t{PagesInUse(old_changes)} * DISK_PAGE_SIZE;
+  if (file_->File().Size() > old_size) file_->File().SetEnd(old_size);
+  file_->FlushToDisk();
+}
+
+void Transaction::UndoDeadCommit() {
+  file_->Refresh();
+  const auto old_changes = log_ ? LoggedChangeBlock(*log_) : std::nullopt;
+  if (old_changes && old_changes->Stamp() == file_->Stamp()) {
+    Restore(*old_changes);
+  } else if (old_changes || IsWhole(*file_)) {
+    // The commit got as far as its header, though perhaps not the mirror. A power cut after it can
+    // take the log away and leave the slot as it was.
+    file_->WriteHeaderBlock(file_->Changes());
+    file_->FlushToDisk();
+  } else {
+    Raise(Message::UNFINISHED_COMMIT, Site{167});
+  }
+  file_->ReleaseEditControl(connection_id_);
+}
+
+// Drops whatever has not been published.
+void Transaction::EndWrite() {
+  private_pages_.Discard();
+  if (!std::exchange(writing_, false)) return;
+  AbandonOnFailure([&] {
+    file_->ReleaseEditControl(connection_id_);
+    DropUndoRecords();
+  });
+}
+
+}  // namespace kestrune::engine
