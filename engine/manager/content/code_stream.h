@@ -37,30 +37,30 @@ class CodeStream {
   // Fills `codes`, stopping after END. Gives the number delivered.
   size_t ReadCodes(std::span<uint16_t> codes);
 
-  void Close() { blob_.reset(); }
+  void Close();
 
  private:
-  static constexpr size_t BUFFER_BYTES = 256;
+  static constexpr size_t BATCH_BYTES = 256;
 
   void WriteRepeats();
   void WriteNibbleNumber(uint32_t number);
   void WriteNibble(uint8_t nibble);
 
-  std::optional<uint32_t> ReadNibbleNumber();
-  bool UnpackNumbers();
+  size_t TakePlainCodes(std::span<uint16_t> codes);
   bool StartRun();
+  bool HasNumber();
+  void UnpackNumbers(ByteView bytes);
 
-  std::optional<BlobStream> blob_;
+  BlobStream blob_;
   uint16_t previous_ = 0;  // The last code, which a run repeats.
   uint32_t repeats_ = 0;   // Of it: not yet written, or not yet delivered.
 
-  std::array<uint8_t, BUFFER_BYTES> bytes_;
-  size_t nibble_count_ = 0;  // Written into `bytes_`.
+  std::optional<uint8_t> low_nibble_;  // Written, and waiting for the other half of its byte.
 
-  std::array<uint32_t, 2 * BUFFER_BYTES> numbers_;  // Unpacked from `bytes_`.
+  std::array<uint32_t, 2 * BATCH_BYTES> numbers_;  // Unpacked, and being delivered.
   size_t number_count_ = 0;
   size_t next_number_ = 0;
-  uint32_t partial_number_ = 0;  // The front of a number that the buffer cut in two.
+  uint32_t partial_number_ = 0;  // The front of a number that a batch cut in two.
   bool bytes_ended_ = false;
 };
 

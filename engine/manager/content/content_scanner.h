@@ -57,10 +57,10 @@ class ContentScanner {
     bool Collects() const { return Has(INDEX_WHOLE_TEXT | INDEX_VALUE); }
   };
 
-  // These three take what they can from the front of `bytes` and give its length.
+  // These two take what they can from the front of `bytes` and give its length.
   size_t TakeText(ByteView bytes);
-  size_t TakeItemStart(ByteView bytes);
   size_t SkipPayload(ByteView bytes);
+  void TakeItemByte(uint8_t byte);
   void TakeToken(uint8_t token);
 
   void BeginRange(uint32_t item);
@@ -75,6 +75,7 @@ class ContentScanner {
   void ReportWord(std::string_view word, const std::vector<uint32_t>& items);
   void AppendFieldText(std::string_view text);
   void CommitFieldValue(size_t depth);
+  void ReportValue(uint32_t item, uint16_t value_type, std::string_view text);
 
   ContentSink& sink_;
   const Language& language_;

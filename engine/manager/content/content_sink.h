@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/protocol/field_requests.h"
+#include "platform/system/bytes.h"
 
 namespace kestrune::engine {
 
@@ -36,6 +37,10 @@ class ContentSink {
   // The value of an integer, date or time item, and of a number item.
   virtual void AddLongValue(uint32_t /*item*/, int32_t /*value*/) {}
   virtual void AddNumberValue(uint32_t /*item*/, double /*value*/) {}
+
+  // The compiled picture of a date item, if it has one. Queries read their dates by it, so the
+  // index must, or "3/7/95" would be two different days.
+  virtual Bytes DatePictureOf(uint32_t /*item*/) { return {}; }
 
   // The record's heading as it was written: at most 128 bytes, without trailing blanks.
   virtual void AddText(std::string_view /*heading*/) {}

@@ -36,6 +36,7 @@ class RecordReader {
   static constexpr size_t MAX_CODE_TEXT = 1 + TextModel::MAX_WORD_WIDTH;
 
   void ExpandCodes();
+  uint8_t* ExpandWord(uint16_t code, uint8_t markers, uint8_t* out) const;
 
   const WordDictionary& dictionary_;
   const Language& language_;

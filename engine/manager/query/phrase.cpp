@@ -1,0 +1,63 @@
+#include "engine/manager/query/phrase.h"
+
+#include <utility>
+
+#include "engine/manager/language/language.h"
+#include "engine/manager/language/wildcard.h"
+#include "engine/protocol/query_node.h"
+#include "platform/system/ascii.h"
+
+namespace kestrune::engine {
+namespace {
+
+bool IsTermNode(const PhraseNode& node) {
+  return node.type >= protocol::QN_WORD && node.type < protocol::QN_TEXT;
+}
+
+}  // namespace
+
+Phrase::Phrase(std::span<const PhraseNode> nodes, const Language& language) {
+  auto words_left = static_cast<size_t>(std::ranges::count_if(nodes, IsTermNode));
+  for (const PhraseNode& node : nodes) {
+    if (IsTermNode(node) && words_left-- <= MAX_WORDS) AddWord(node, language);
+  }
+}
+
+void Phrase::AddWord(const PhraseNode& node, const Language& language) {
+  if (word_count_ == 0) item_ = node.item;
+  if (node.type == protocol::QN_ALL) has_punctuation_ = true;
+  std::string_view texts = node.text;
+  if (node.type != protocol::QN_WORD) {
+    AddTerm(std::string(TakeUntil(texts, '\0')), false);
+  } else {
+    while (!texts.empty()) {
+      const std::string term = language.ToLower(TakeUntil(texts, '\0'));
+      const bool is_pattern = TermHasWildcard(term);
+      AddTerm(is_pattern ? term : TermLiteralPrefix(term), is_pattern);
+    }
+  }
+  ++word_count_;
+}
+
+void Phrase::AddTerm(std::string text, bool is_pattern) {
+  if (text.empty()) return;
+  const std::string prefix = is_pattern ? TermLiteralPrefix(text) : text;
+  if (prefix.empty()) {
+    may_start_.fill(true);
+  } else {
+    may_start_[static_cast<uint8_t>(prefix.front())] = true;
+  }
+  terms_.push_back({static_cast<WordSet>(1 << word_count_), is_pattern, std::move(text)});
+}
+
+Phrase::WordSet Phrase::MatchTerms(std::string_view word) const {
+  WordSet words = 0;
+  for (const Term& term : terms_) {
+    if (term.is_pattern ? MatchTermPattern(term.text, word) == 0 : term.text == word) {
+      words |= term.word;
+    }
+  }
+  return words;
+}
+
+}  // namespace kestrune::engine
