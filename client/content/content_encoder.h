@@ -37,11 +37,15 @@ class ContentWriterState {
   };
 
   void Encode(int code, uintptr_t value1, uintptr_t value2);
+  void WriteItem(uint8_t tag, uint8_t sub, ByteView payload = {}, bool long_length = false);
   void WriteText(ByteView text);
-  void WriteTabs(uint32_t count);
+  void WriteTabs(uintptr_t count);
   void WriteTableMessage(int code, uintptr_t value);
   void WriteName(uint32_t item, ResourceClass older_class, std::string_view name);
-  void BeginGroup(uint32_t item, uint8_t tag, uint8_t sub, ByteView payload);
+  void WriteLink(int code, uint32_t style, uintptr_t data);
+  void WriteObject(const EmbeddedObjectData& object);
+  void WriteNote(const GroupOpenData& note);
+  void BeginGroup(uint32_t item);
   void EndGroup();
   bool IsOpen(uint32_t group_item) const;
   void SendFullBuffers();

@@ -19,14 +19,10 @@ struct HitTerm {
 };
 
 struct HitPhrase {
-  struct Word {
-    bool is_punctuation;
-    std::string text;  // Lowered.
-  };
   static constexpr size_t MAX_WORDS = 64;  // The rest of a longer phrase is not marked.
 
-  int64_t distance;  // How many words after the first the last may stand.
-  std::vector<Word> words;
+  int64_t distance;                // How many words after the first the last may stand.
+  std::vector<std::string> words;  // Lowered. A punctuation character is one of them.
 };
 
 // What is looked for inside one item's ranges.

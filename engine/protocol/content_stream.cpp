@@ -17,11 +17,11 @@ void AppendShortId(Bytes& bytes, uint32_t id) {
   } while (id != 0);
 }
 
-void AppendItem(Bytes& stream, uint8_t tag, uint8_t sub, ByteView payload) {
+void AppendItem(Bytes& stream, uint8_t tag, uint8_t sub, ByteView payload, bool long_length) {
   if (payload.size() > MAX_PAYLOAD) ThrowOutOfBounds();
   stream.push_back(tag);
   stream.push_back(sub);
-  if (payload.size() > MAX_SHORT_PAYLOAD) {
+  if (long_length || payload.size() > MAX_SHORT_PAYLOAD) {
     stream.push_back(static_cast<uint8_t>(LONG_LENGTH_FLAG | payload.size() >> 8));
   }
   stream.push_back(static_cast<uint8_t>(payload.size()));

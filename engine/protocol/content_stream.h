@@ -124,8 +124,10 @@ inline std::optional<ItemHeader> ReadItemHeader(ByteView bytes) {
 uint32_t ReadShortId(ByteView payload);
 void AppendShortId(Bytes& bytes, uint32_t id);
 
-// Throws OutOfBounds, and appends nothing, for a payload longer than MAX_PAYLOAD.
-void AppendItem(Bytes& stream, uint8_t tag, uint8_t sub, ByteView payload = {});
+// Throws OutOfBounds, and appends nothing, for a payload longer than MAX_PAYLOAD. With
+// `long_length`, even a short length takes two bytes.
+void AppendItem(Bytes& stream, uint8_t tag, uint8_t sub, ByteView payload = {},
+                bool long_length = false);
 
 // An item whose payload is a short ID alone: the begin or end of a range, or a style.
 void AppendIdItem(Bytes& stream, uint8_t tag, uint8_t sub, uint32_t id);

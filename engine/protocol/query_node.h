@@ -42,6 +42,8 @@ enum QueryNodeType : uint16_t {
 // The bits of a node's type word that hold its QueryNodeType. The others are the caller's.
 constexpr uint16_t QUERY_NODE_TYPE_MASK = 0x1FF;
 
+constexpr int PHRASE_COUNT_SHIFT = 16;
+
 constexpr int32_t NOT_EVALUATED = -1;
 
 // How every node begins. A caller may keep fields of its own behind it.

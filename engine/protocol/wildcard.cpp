@@ -1,8 +1,8 @@
-#include "engine/manager/language/wildcard.h"
+#include "engine/protocol/wildcard.h"
 
 #include "platform/system/ascii.h"
 
-namespace kestrune::engine {
+namespace kestrune::protocol {
 namespace {
 
 enum class Syntax { EXACT, FOLDED, TERM };
@@ -81,13 +81,16 @@ int16_t MatchTermPattern(std::string_view term, std::string_view text) {
 
 bool TermHasWildcard(std::string_view term) { return FirstWildcard(term) < term.size(); }
 
-std::string TermLiteralPrefix(std::string_view term) {
-  term = term.substr(0, FirstWildcard(term));
-  std::string prefix;
+std::string UnescapeTerm(std::string_view term) {
+  std::string text;
   for (size_t at = 0; at < term.size(); ++at) {
-    if (!IsEscape(term, at)) prefix += term[at];
+    if (!IsEscape(term, at)) text += term[at];
   }
-  return prefix;
+  return text;
 }
 
-}  // namespace kestrune::engine
+std::string TermLiteralPrefix(std::string_view term) {
+  return UnescapeTerm(term.substr(0, FirstWildcard(term)));
+}
+
+}  // namespace kestrune::protocol

@@ -1,0 +1,16 @@
+// Tells what is being typed at a place in a query.
+#pragma once
+
+#include <kbx.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "client/content/catalog.h"
+
+namespace kestrune::client {
+
+// A syntax error before the cursor answers for its own place. The answer points into `query`.
+QueryPromptInfo ParseQueryInfo(Catalog& catalog, std::string_view query, size_t cursor);
+
+}  // namespace kestrune::client
