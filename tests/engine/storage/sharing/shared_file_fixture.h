@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/storage/sharing/claim_table.h"
+#include "engine/storage/sharing/transaction.h"
+#include "tests/engine/storage/support/raises.h"
+#include "tests/support/temp_folder.h"
+
+namespace kestrune::engine {
+
+// One user with a handle of its own on a file, inside its outermost level.
+struct User {
+  static constexpr size_t VALUE_OFFSET = 100;
+
+  explicit User(const std::string& path, OpenFlags flags = OPEN_SHARED_WRITE) {
+    file.Open(path, flags);
+    store.Bind(file, "Ann", !(flags & OPEN_WRITE));
+    store.BeginLevel();
+  }
+
+  uint32_t Read(PageNumber number) {
+    return LoadU32(PinnedPage(store, PageAccess::READ, number).Data(), VALUE_OFFSET);
+  }
+
+  void Write(PageNumber number, uint32_t value) {
+    StoreU32(PinnedPage(store, PageAccess::WRITE, number).Data(), VALUE_OFFSET, value);
+  }
+
+  PageNumber Add(uint32_t value) {
+    const PageNumber number = PinnedPage::New(store).Number();
+    Write(number, value);
+    return number;
+  }
+
+  // Ends the outermost level and begins the next.
+  void Commit() {
+    store.CommitLevel();
+    store.BeginLevel();
+  }
+
+  void Take(auto claim) {
+    ClaimTable table(store);
+    table.Claim(claim);
+    table.Detach();
+  }
+
+  SharedVirezuduFile file;
+  Transaction store;
+};
+
+// A file whose pages 3 to 6 hold their own numbers.
+class SharedFileTest : public testing::Test {
+ protected:
+  SharedFileTest() { Create({}); }
+  ~SharedFileTest() override { EXPECT_EQ(pool_.PageCount(), 0u); }
+
+  void Create(const FileDescription& description) {
+    std::filesystem::remove(path_);
+    PagedFile().Open(path_, OPEN_CREATE, description);
+    User user(path_);
+    for (uint32_t number = 3; number <= 6; ++number) EXPECT_EQ(user.Add(number), number);
+    user.Commit();
+  }
+
+  // The names of all files but the infobase.
+  std::set<std::string> Companions() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path())) {
+      if (entry.is_directory() || entry.path() == path_) continue;
+      names.insert(entry.path().lexically_relative(folder_.Path()));
+    }
+    return names;
+  }
+
+  PagePool pool_{64};
+  test::TempFolder folder_;
+  const std::string path_ = folder_.Path("my long book.kbx");
+};
+
+}  // namespace kestrune::engine
