@@ -1,0 +1,79 @@
+#include "tests/system/support/http_client.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include "platform/system/ascii.h"
+
+namespace kestrune::test {
+namespace {
+
+sockaddr_in AddressOf(const std::string& address, int port) {
+  return {AF_INET, htons(static_cast<uint16_t>(port)), {inet_addr(address.c_str())}, {}};
+}
+
+platform::Descriptor BoundSocket(const std::string& address) {
+  platform::Descriptor bound(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in local = AddressOf(address, 0);
+  if (bind(bound.Number(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return {};
+  return bound;
+}
+
+std::string Head(const std::string& method, const std::string& target, int port) {
+  return method + " " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+         "\r\nConnection: close\r\n";
+}
+
+HttpReply ParseReply(std::string_view text) {
+  HttpReply reply;
+  if (!text.starts_with("HTTP/1.")) return reply;
+  TakeUntil(text, ' ');
+  reply.status = std::stoi(std::string(TakeUntil(text, '\n')));
+  for (std::string_view line; !(line = Trim(TakeUntil(text, '\n'))).empty();) {
+    const std::string name = ToLowerAscii(TakeUntil(line, ':'));
+    reply.headers[name] = Trim(line);
+  }
+  reply.body = text;
+  return reply;
+}
+
+}  // namespace
+
+platform::Descriptor ConnectTo(int port, const std::string& from) {
+  platform::Descriptor connection = BoundSocket(from);
+  const sockaddr_in server = AddressOf("127.0.0.1", port);
+  if (connect(connection.Number(), reinterpret_cast<const sockaddr*>(&server), sizeof server) !=
+      0) {
+    return {};
+  }
+  return connection;
+}
+
+HttpReply SendRaw(int port, std::string_view request, const std::string& from) {
+  const platform::Descriptor connection = ConnectTo(port, from);
+  send(connection.Number(), request.data(), request.size(), MSG_NOSIGNAL);
+  std::string text;
+  char buffer[16384];
+  for (ssize_t count; (count = recv(connection.Number(), buffer, sizeof buffer, 0)) > 0;) {
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  return ParseReply(text);
+}
+
+HttpReply Get(int port, const std::string& target, const std::string& from) {
+  return SendRaw(port, Head("GET", target, port) + "\r\n", from);
+}
+
+HttpReply Post(int port, const std::string& target, const std::string& form) {
+  return SendRaw(port, Head("POST", target, port) +
+                           "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
+}
+
+int FreePort() {
+  sockaddr_in bound = {};
+  socklen_t size = sizeof bound;
+  getsockname(BoundSocket("127.0.0.1").Number(), reinterpret_cast<sockaddr*>(&bound), &size);
+  return ntohs(bound.sin_port);
+}
+
+}  // namespace kestrune::test
