@@ -75,6 +75,11 @@ void ContentIndexSink::AddNumberValue(uint32_t item, double value) {
   Add({IndexKey::NUMBER_VALUE, item, BytesOf(value)});
 }
 
+Bytes ContentIndexSink::DatePictureOf(uint32_t item) {
+  ItemDefinition definition;
+  return manager_.FindItemById(item, definition) ? definition.picture : Bytes();
+}
+
 void ContentIndexSink::AddText(std::string_view heading) {
   if (level_id_ == DEFAULT_LEVEL_ID) return;
   SortKeyBuffer buffer;

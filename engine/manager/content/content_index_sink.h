@@ -30,6 +30,7 @@ class ContentIndexSink final : public ContentSink {
   void EndWord() override { word_key_.reset(); }
   void AddLongValue(uint32_t item, int32_t value) override;
   void AddNumberValue(uint32_t item, double value) override;
+  Bytes DatePictureOf(uint32_t item) override;
   void AddText(std::string_view heading) override;
 
  private:

@@ -3,6 +3,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
+#include "engine/manager/model/record_entries.h"
 
 namespace kestrune::engine {
 namespace {
@@ -11,6 +12,20 @@ ItemDefinition RequiredItem(const VirezuduManager& manager, uint32_t item_id, Si
   ItemDefinition item;
   if (!manager.FindItemById(item_id, item)) Raise(Message::NOT_FOUND, missing);
   return item;
+}
+
+// Takes the contents of `records` out of the index, or enters them.
+void ChangeIndexOf(VirezuduManager& manager, HitSet records, HitChange change) {
+  while (const auto position = records.Next()) {
+    RecordEntry record(*position);
+    if (!manager.FindEntryPart(record, CHANGED_CONTENT)) continue;
+    const IndexedContent content{manager.Layer(record.layer), record.content};
+    if (change == HitChange::ADD) {
+      manager.ReindexRecord(*position, {}, content);
+    } else {
+      manager.ReindexRecord(*position, content, {});
+    }
+  }
 }
 
 ItemNameEntry NameEntryOf(const VirezuduManager& manager, const ItemDefinition& item) {
@@ -150,7 +165,13 @@ void VirezuduManager::feRenameField(protocol::RenameFieldBlock& block) {
 
 void VirezuduManager::feWriteField(protocol::WriteFieldBlock& block) {
   ItemDefinition item = RequiredItem(*this, block.item_id, Site{305});
+  // Dates are indexed as the picture reads them, so they leave by the old one and return by the
+  // new.
+  const HitSet records =
+      item.value_type == protocol::VALUE_DATE ? GetItemHits(item.item_id) : HitSet();
+  ChangeIndexOf(*this, records, HitChange::REMOVE);
   ChangeEntry(item, CHANGED_PICTURE, [&] { item.CompilePicture(TextArgument(block.picture)); });
+  ChangeIndexOf(*this, records, HitChange::ADD);
 }
 
 void VirezuduManager::feClaimFieldName(protocol::ItemIdBlock& block) {

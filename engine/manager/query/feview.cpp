@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/query/retry.h"
 #include "engine/manager/query/text_scan.h"
 
 namespace kestrune::engine {
@@ -14,9 +15,6 @@ using namespace protocol;
 
 // No query comes near this; a list that does runs in a circle.
 constexpr size_t MAX_NODES = 1 << 16;
-
-// After so many disturbances in a row the whole request fails, or is run again.
-constexpr int MAX_LOOKUP_ATTEMPTS = 100;
 
 size_t OperandCount(QueryNodeType type) {
   switch (type) {
@@ -97,7 +95,7 @@ void QueryEvaluation::EvaluateNext() {
   const size_t operand_count = OperandCount(node.Type());
   if (operand_count > stack_.size()) Throw(IMPOSSIBLE_ARGUMENT);
   if (operand_count == 0) {
-    node.result = LookUpUntilUndisturbed(node);
+    node.result = RetryWhenDisturbed([&] { return LookUp(node); });
   } else {
     node.result = Apply(node);
     node.hit_count = static_cast<int32_t>(node.result.Count());
@@ -119,17 +117,6 @@ const HitSet& QueryEvaluation::Operand(size_t depth) {
   Node& node = nodes_[stack_[stack_.size() - 1 - depth]];
   node.hit_count = static_cast<int32_t>(node.result.Count());
   return node.result;
-}
-
-HitSet QueryEvaluation::LookUpUntilUndisturbed(const Node& node) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      return LookUp(node);
-    } catch (const EngineError& error) {
-      const bool disturbed = error.Code() == RESTART_REQUEST || error.Code() == BLOCK_CHAIN_CHANGED;
-      if (!disturbed || attempt == MAX_LOOKUP_ATTEMPTS) throw;
-    }
-  }
 }
 
 HitSet QueryEvaluation::LookUp(const Node& node) {

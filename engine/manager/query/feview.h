@@ -48,7 +48,6 @@ class QueryEvaluation : private PageListener {
   bool NodesRemain() const;
   void EvaluateNext();
   void PushNext();
-  HitSet LookUpUntilUndisturbed(const Node& node);
   HitSet LookUp(const Node& node);
   HitSet Apply(const Node& node);
   HitSet ScanText(const Node& node, const HitSet& operand);
