@@ -3,6 +3,9 @@
 #   SOURCES  single source files
 #   LINKS    the targets that it may include from
 
+# All that is installed.
+add_custom_target(deliverables)
+
 macro(kestrune_parse_target)
   cmake_parse_arguments(arg "" "EXPORTS" "FOLDERS;SOURCES;LINKS" ${ARGN})
   foreach(folder IN LISTS arg_FOLDERS)
@@ -27,6 +30,7 @@ function(kestrune_shared_library name)
   target_link_libraries(${name} PRIVATE ${arg_LINKS})
   target_link_options(${name} PRIVATE "LINKER:--version-script=${script}"
                       $<$<NOT:$<BOOL:${KESTRUNE_SANITIZE}>>:LINKER:--no-undefined>)
+  add_dependencies(deliverables ${name})
   install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 
@@ -35,6 +39,7 @@ function(kestrune_program name)
   kestrune_parse_target(${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LINKS})
+  add_dependencies(deliverables ${name})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
