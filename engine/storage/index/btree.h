@@ -58,10 +58,10 @@ class BTree {
   PinnedPage Descend(ChooseChild choose) const;
   PinnedPage DescendTo(const TypedRecord& record, Path& path) const;
   void Store(const TypedRecord& record, bool replace);
-  void SplitLeaf(const PinnedPage& page, int index, ByteView entry, const TypedRecord& record,
-                 Path& path);
-  void AddToParent(Path& path, Bytes separator, uint32_t child);
-  void DropLeaf(PinnedPage page, Path& path);
+  void SplitLeaf(PinnedPage page, int index, ByteView entry, const TypedRecord& record, Path& path);
+  void AddToParent(Path& path, ByteView separator, uint32_t child);
+  void UnlinkLeaf(const PinnedPage& page);
+  void RemoveFromParent(Path& path);
 
   PageStore& store_;
   uint32_t& root_;

@@ -24,7 +24,13 @@ class LeafWalker {
   // False when the step leaves the entries.
   bool Step(bool forward);
 
+  // Steps backward when `steps` is negative, and stops on the entry at an end of the tree. Returns
+  // the number of steps taken.
+  int32_t Advance(int32_t steps);
+
  private:
+  bool HopTo(uint32_t number, bool forward);
+
   PageStore* store_ = nullptr;
   PinnedPage leaf_;
   int index_ = -1;

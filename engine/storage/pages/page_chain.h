@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "engine/storage/pages/page_store.h"
@@ -35,7 +36,7 @@ class PageChain : public EngineObject {
   // What the owner keeps in order to load the chain again; 0 while it is empty.
   uint32_t FirstPage() const { return pages_.empty() ? 0 : pages_.front().Number(); }
 
-  size_t Count() const { return store_ ? pages_.size() : pool_pages_.size(); }
+  size_t Count() const { return data_.size(); }
 
   // The DATA_SIZE bytes of a page. Throws OutOfBounds past the last one.
   ByteSpan Data(size_t index) const {
@@ -45,13 +46,12 @@ class PageChain : public EngineObject {
 
  private:
   void Clear() noexcept;
-  void AppendStorePage();
-  void AppendPoolPage();
+  PageBytes AppendStorePage();
 
   PageStore* store_ = nullptr;
   Disposal disposal_ = Disposal::RELEASE;
   std::vector<PinnedPage> pages_;
-  std::vector<MemPage*> pool_pages_;
+  std::list<PoolPageBuffer> pool_pages_;
   std::vector<uint8_t*> data_;
 };
 

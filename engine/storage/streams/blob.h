@@ -1,8 +1,11 @@
 // A buffered stream of bytes over one chain of virtual blocks.
 #pragma once
 
+#include <optional>
+
 #include "engine/storage/pages/page_store.h"
 #include "engine/storage/streams/block_address.h"
+#include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {
 
@@ -47,7 +50,7 @@ class BlobStream : public EngineObject {
   void SetDiscardOnClose(bool discard = true) { discard_on_close_ = discard; }
 
   bool IsOpen() const { return store_ != nullptr; }
-  bool IsWriting() const { return buffer_ != nullptr; }
+  bool IsWriting() const { return buffer_.has_value(); }
   PageStore* Store() const { return store_; }
 
   // What a record keeps in order to name the chain. A writer knows it only after Flush.
@@ -111,12 +114,14 @@ class BlobStream : public EngineObject {
 
  private:
   void Open(BlockCategory category, PageStore& store, PageAccess access);
+  template <typename Take>
+  size_t TakeBytes(size_t count, Take take);
   bool FillWindow();
   bool FillWindowBackward();
   void StoreFullBuffer();
-  void ShowBlock(BlockAddress address, int site);
+  void ShowBlock(BlockAddress address, Site site);
+  void CheckLinkBack(bool links_back);
   void SetWindow(ByteSpan bytes);
-  void FreeBuffer() noexcept;
 
   uint8_t* begin_ = nullptr;
   uint8_t* position_ = nullptr;
@@ -129,8 +134,10 @@ class BlobStream : public EngineObject {
   bool discard_on_close_ = false;
   BlockAddress start_;
   BlockAddress current_;  // The block in the window, or the last that a writer has stored.
+  BlockAddress previous_;
+  BlockAddress next_;
   PinnedPage page_;
-  MemPage* buffer_ = nullptr;
+  std::optional<PoolPageBuffer> buffer_;
 };
 
 }  // namespace kestrune::engine

@@ -1,0 +1,302 @@
+#include "engine/storage/index/btree.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
+
+#include "engine/storage/index/btree_pages.h"
+#include "engine/storage/index/leaf_walker.h"
+
+namespace kestrune::engine {
+namespace {
+
+// With its row, an entry or a separator takes less than half a page, so a split always makes room.
+constexpr size_t MAX_ENTRY_SIZE = NodePage::CAPACITY / 2 - NodePage::ROW_SIZE - 1;
+
+// A tree grows a level only when its root splits. A longer path is a loop.
+constexpr size_t MAX_DEPTH = 40;
+
+using PageImage = std::array<uint8_t, DISK_PAGE_SIZE>;
+
+PageImage ImageOf(const PinnedPage& page) {
+  PageImage image;
+  std::ranges::copy(page.Data(), image.begin());
+  return image;
+}
+
+void PinForWriting(PageStore& store, PinnedPage& page) {
+  const uint32_t number = page.Number();
+  page.Release();
+  page = PinnedPage(store, PageAccess::WRITE, number);
+}
+
+// How many of `items` stay in the left page: `wanted`, unless very unequal sizes would leave a page
+// empty or overfull. `promoted` items after those go into neither page.
+size_t SplitPoint(std::span<const ByteView> items, size_t wanted, size_t promoted, size_t row_size,
+                  size_t capacity) {
+  const auto fits = [&](std::span<const ByteView> part) {
+    const auto add = [&](size_t sum, ByteView item) { return sum + item.size() + row_size; };
+    return std::accumulate(part.begin(), part.end(), size_t{0}, add) <= capacity;
+  };
+  CheckSound(items.size() >= 2 + promoted);
+  const size_t most = items.size() - 1 - promoted;
+  size_t left = std::clamp<size_t>(wanted, 1, most);
+  while (left < most && !fits(items.subspan(left + promoted))) ++left;
+  while (left > 1 && !fits(items.first(left))) --left;
+  return left;
+}
+
+LeafPage FillLeaf(const PinnedPage& page, std::span<const ByteView> entries) {
+  LeafPage leaf = LeafPage::Init(page.Data());
+  for (const ByteView entry : entries) leaf.InsertAt(leaf.Count(), entry);
+  return leaf;
+}
+
+void FillNode(const PinnedPage& page, std::span<const uint32_t> children,
+              std::span<const ByteView> separators) {
+  NodePage node = NodePage::Init(page.Data(), children[0]);
+  for (size_t i = 0; i < separators.size(); ++i) {
+    node.InsertAt(static_cast<int>(i), children[i + 1], separators[i]);
+  }
+}
+
+// Shares a full node's separators and a new one with `right`. Returns the one that moves up.
+Bytes SplitNode(const PinnedPage& page, const PinnedPage& right, int index, ByteView separator,
+                uint32_t child) {
+  PageImage image = ImageOf(page);
+  const NodePage old(image);
+  std::vector<uint32_t> children;
+  std::vector<ByteView> separators;
+  for (int i = 0; i < old.Count(); ++i) children.push_back(old.Child(i));
+  for (int i = 0; i < old.Count() - 1; ++i) separators.push_back(old.Separator(i));
+  children.insert(children.begin() + index + 1, child);
+  separators.insert(separators.begin() + index, separator);
+
+  const int middle = old.MiddleItem();
+  const size_t up = SplitPoint(separators, index <= middle ? middle + 1 : middle, 1,
+                               NodePage::ROW_SIZE, NodePage::CAPACITY);
+  FillNode(page, children, std::span(separators).first(up));
+  FillNode(right, std::span(children).subspan(up + 1), std::span(separators).subspan(up + 1));
+  return {separators[up].begin(), separators[up].end()};
+}
+
+}  // namespace
+
+// The nodes from the root down to a leaf, each with the child that was taken.
+class BTree::Path {
+ public:
+  struct Step {
+    uint32_t node;
+    int index;
+  };
+
+  bool IsEmpty() const { return size_ == 0; }
+  void Push(Step step) { steps_[size_++] = step; }
+  Step Pop() { return steps_[--size_]; }
+
+ private:
+  std::array<Step, MAX_DEPTH> steps_;
+  size_t size_ = 0;
+};
+
+// `choose` is given each node and its number, and answers the index of a child.
+template <typename ChooseChild>
+PinnedPage BTree::Descend(ChooseChild choose) const {
+  uint32_t number = root_;
+  for (size_t depth = 0; depth < MAX_DEPTH; ++depth) {
+    PinnedPage page(store_, PageAccess::READ, number);
+    if (DiskPage(page.Data()).Kind() == PageKind::BTREE_LEAF) {
+      CheckSound(LeafPage(page.Data()).Count() > 0);
+      return page;
+    }
+    const NodePage node(page.Data());
+    number = node.Child(choose(node, number));
+  }
+  RaiseDamaged();
+}
+
+PinnedPage BTree::DescendTo(const TypedRecord& record, Path& path) const {
+  return Descend([&](const NodePage& node, uint32_t number) {
+    const int index = node.Search(record);
+    path.Push({number, index});
+    return index;
+  });
+}
+
+BTree::Position BTree::Seek(const TypedRecord& record) const {
+  if (root_ == 0) return {};
+  PinnedPage leaf = Descend([&](const NodePage& node, uint32_t) { return node.Search(record); });
+  const auto [index, comparison] = LeafPage(leaf.Data()).Search(record);
+  return {std::move(leaf), index, comparison};
+}
+
+BTree::Position BTree::First() const {
+  if (root_ == 0) return {};
+  return {Descend([](const NodePage&, uint32_t) { return 0; }), 0, 0};
+}
+
+BTree::Position BTree::Last() const {
+  if (root_ == 0) return {};
+  PinnedPage leaf = Descend([](const NodePage& node, uint32_t) { return node.Count() - 1; });
+  const int index = LeafPage(leaf.Data()).Count() - 1;
+  return {std::move(leaf), index, 0};
+}
+
+bool BTree::Find(TypedRecord& record) const {
+  const Position position = Seek(record);
+  if (position.comparison != 0) return false;
+  record.Unpack(LeafPage(position.leaf.Data()).Entry(position.index));
+  return true;
+}
+
+void BTree::Store(const TypedRecord& record, bool replace) {
+  if (record.PackedSize() > MAX_ENTRY_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
+  std::array<uint8_t, MAX_ENTRY_SIZE> buffer;
+  const ByteView entry(buffer.data(), record.Pack(buffer));
+
+  if (root_ == 0) {
+    const PinnedPage page = PinnedPage::New(store_);
+    FillLeaf(page, {&entry, 1});
+    root_ = page.Number();
+    return;
+  }
+
+  Path path;
+  PinnedPage page = DescendTo(record, path);
+  PinForWriting(store_, page);
+  LeafPage leaf(page.Data());
+  auto [index, comparison] = leaf.Search(record);
+  if (comparison > 0) ++index;
+  if (comparison == 0 && replace) {
+    const ByteSpan old = leaf.Entry(index);
+    if (old.size() == entry.size()) return StoreBytes(old, 0, entry);
+    leaf.RemoveAt(index);
+  }
+  if (leaf.HasRoomFor(entry.size())) return leaf.InsertAt(index, entry);
+  SplitLeaf(std::move(page), index, entry, record, path);
+}
+
+void BTree::SplitLeaf(PinnedPage page, int index, ByteView entry, const TypedRecord& record,
+                      Path& path) {
+  PageImage image = ImageOf(page);
+  const LeafPage old(image);
+  std::vector<ByteView> entries;
+  for (int i = 0; i < old.Count(); ++i) entries.push_back(old.Entry(i));
+  entries.insert(entries.begin() + index, entry);
+
+  // Keys that arrive in order leave full leaves behind them.
+  const bool appending = old.Next() == 0 && index == old.Count();
+  const int middle = appending ? index : old.MiddleItem();
+  const size_t kept = SplitPoint(entries, index < middle ? middle + 1 : middle, 0,
+                                 LeafPage::SLOT_SIZE, LeafPage::CAPACITY);
+
+  const PinnedPage added = PinnedPage::New(store_);
+  LeafPage left = FillLeaf(page, std::span(entries).first(kept));
+  LeafPage right = FillLeaf(added, std::span(entries).subspan(kept));
+  left.SetPrevious(old.Previous());
+  left.SetNext(added.Number());
+  right.SetPrevious(page.Number());
+  right.SetNext(old.Next());
+  if (old.Next() != 0) {
+    LeafPage(PinnedPage(store_, PageAccess::WRITE, old.Next()).Data()).SetPrevious(added.Number());
+  }
+  AddToParent(path, record.MakeSeparator(entries[kept - 1], entries[kept]), added.Number());
+}
+
+// The page at the end of `path` has got a right neighbour.
+void BTree::AddToParent(Path& path, ByteView separator, uint32_t child) {
+  if (path.IsEmpty()) {
+    const PinnedPage page = PinnedPage::New(store_);
+    NodePage::Init(page.Data(), root_).InsertAt(0, child, separator);
+    root_ = page.Number();
+    return;
+  }
+  const auto [number, index] = path.Pop();
+  const PinnedPage page(store_, PageAccess::WRITE, number);
+  NodePage node(page.Data());
+  CheckSound(index < node.Count());
+  if (node.HasRoomFor(separator.size())) return node.InsertAt(index, child, separator);
+
+  const PinnedPage right = PinnedPage::New(store_);
+  AddToParent(path, SplitNode(page, right, index, separator, child), right.Number());
+}
+
+bool BTree::Delete(const TypedRecord& record) {
+  if (root_ == 0) return false;
+  Path path;
+  PinnedPage page = DescendTo(record, path);
+  if (LeafPage(page.Data()).Search(record).comparison != 0) return false;
+
+  // The first write may bring in what others have committed, so the leaf is searched again.
+  PinForWriting(store_, page);
+  LeafPage leaf(page.Data());
+  const auto [index, comparison] = leaf.Search(record);
+  if (comparison != 0) return false;
+  leaf.RemoveAt(index);
+  if (leaf.Count() > 0) return true;
+
+  UnlinkLeaf(page);
+  page.Free();
+  RemoveFromParent(path);
+  return true;
+}
+
+void BTree::UnlinkLeaf(const PinnedPage& page) {
+  const LeafPage leaf(page.Data());
+  if (const uint32_t previous = leaf.Previous()) {
+    LeafPage(PinnedPage(store_, PageAccess::WRITE, previous).Data()).SetNext(leaf.Next());
+  }
+  if (const uint32_t next = leaf.Next()) {
+    LeafPage(PinnedPage(store_, PageAccess::WRITE, next).Data()).SetPrevious(leaf.Previous());
+  }
+}
+
+// The page at the end of `path` has been freed.
+void BTree::RemoveFromParent(Path& path) {
+  if (path.IsEmpty()) {
+    root_ = 0;
+    return;
+  }
+  const auto [number, index] = path.Pop();
+  PinnedPage page(store_, PageAccess::WRITE, number);
+  NodePage node(page.Data());
+  if (node.Count() == 1) {
+    page.Free();
+    return RemoveFromParent(path);
+  }
+  node.RemoveAt(index);
+  if (node.Count() > 1) return;
+
+  // A node with a single child gives way to it.
+  const uint32_t child = node.Child(0);
+  page.Free();
+  if (path.IsEmpty()) {
+    root_ = child;
+  } else {
+    const Path::Step above = path.Pop();
+    NodePage(PinnedPage(store_, PageAccess::WRITE, above.node).Data()).SetChild(above.index, child);
+  }
+}
+
+void BTree::Scan(SeekMode start, TypedRecord& record, const ScanCallback& callback,
+                 PageAccess access) const {
+  LeafWalker walker;
+  walker.Seek(store_, root_, start, record);
+  int32_t moved = 1;
+  while (walker.IsOnEntry()) {
+    if (access == PageAccess::WRITE) walker.PinForWriting();
+    record.Unpack(walker.Entry());
+    bool rewrite = false;
+    const int32_t steps = callback(moved, rewrite);
+    if (rewrite) {
+      walker.PinForWriting();
+      if (record.PackedSize() != walker.Entry().size()) Throw(IMPOSSIBLE_ARGUMENT);
+      record.Pack(walker.Entry());
+    }
+    if (steps == 0) return;
+    moved = walker.Advance(steps);
+  }
+}
+
+}  // namespace kestrune::engine

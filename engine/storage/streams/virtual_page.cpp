@@ -1,0 +1,197 @@
+#include "engine/storage/streams/virtual_page.h"
+
+#include <algorithm>
+
+#include "engine/storage/pages/damage.h"
+#include "engine/storage/support/trace.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr size_t FIRST_BLOCK = 20;
+constexpr size_t HEADER_SIZE = 2;
+
+constexpr uint8_t IN_USE = 0x80;
+constexpr uint8_t HAS_NEXT = 0x40;
+constexpr uint8_t HAS_PREVIOUS = 0x20;
+constexpr uint8_t LENGTH_BITS = 0x0F;
+
+// A piece in the middle of a block needs two links. Free blocks hardly longer are passed over.
+constexpr size_t PIECE_OVERHEAD = 2 * VirtualPage::LINK_SIZE;
+constexpr size_t MIN_PIECE_LENGTH = 16;
+
+// A block one byte short of a whole page leaves a last byte that belongs to no block.
+bool IsBlockPlace(size_t offset) { return offset + HEADER_SIZE <= DISK_PAGE_SIZE; }
+
+// What is left of `room` must be nothing, or enough for the header of a free block.
+bool CanCut(size_t size, size_t room) { return size == room || size + HEADER_SIZE <= room; }
+
+BlockAddress LoadLink(PageView page, size_t offset) {
+  return {LoadU32(page, offset), LoadU16(page, offset + sizeof(uint32_t))};
+}
+
+void StoreLink(PageBytes page, size_t offset, BlockAddress link) {
+  StoreU32(page, offset, link.page);
+  StoreU16(page, offset + sizeof(uint32_t), link.offset);
+}
+
+}  // namespace
+
+struct VirtualPage::Block {
+  size_t Begin() const { return offset + HEADER_SIZE; }
+  size_t End() const { return Begin() + length; }
+  bool IsFree() const { return (flags & IN_USE) == 0; }
+  bool IsUsable() const { return IsFree() && length >= MIN_PIECE_LENGTH; }
+  size_t SizeOf(uint8_t link) const { return (flags & link) != 0 ? LINK_SIZE : 0; }
+
+  size_t offset = 0;
+  size_t length = 0;
+  uint8_t flags = 0;
+};
+
+VirtualPage::VirtualPage(PageBytes page, uint32_t number) : page_(page), number_(number) {
+  CheckSound(DiskPage(page).Kind() == PageKind::VIRTUAL);
+}
+
+VirtualPage VirtualPage::InitVirtualPage(PageBytes page, uint32_t number) {
+  std::ranges::fill(page.subspan(DiskPage::HEADER_SIZE), 0);
+  DiskPage(page).SetKind(PageKind::VIRTUAL);
+  VirtualPage made(page, number);
+  made.SetPrevious(ON_NO_LIST);
+  made.SetHeader({FIRST_BLOCK, MAX_BLOCK_LENGTH});
+  made.SetLargestFree({FIRST_BLOCK, MAX_BLOCK_LENGTH});
+  return made;
+}
+
+// The offset must be a block place.
+inline VirtualPage::Block VirtualPage::BlockAt(size_t offset) const {
+  const uint8_t high = page_[offset];
+  const Block block{offset, static_cast<size_t>((high & LENGTH_BITS) << 8 | page_[offset + 1]),
+                    static_cast<uint8_t>(high & ~LENGTH_BITS)};
+  CheckSound(block.End() <= DISK_PAGE_SIZE);
+  return block;
+}
+
+VirtualPage::Block VirtualPage::UsedBlockAt(size_t offset) const {
+  CheckSound(offset >= FIRST_BLOCK && IsBlockPlace(offset));
+  const Block block = BlockAt(offset);
+  CheckSound(!block.IsFree() &&
+             block.SizeOf(HAS_PREVIOUS) + block.SizeOf(HAS_NEXT) <= block.length);
+  return block;
+}
+
+void VirtualPage::SetHeader(const Block& block) {
+  StoreU8(page_, block.offset, static_cast<uint8_t>(block.flags | block.length >> 8));
+  StoreU8(page_, block.offset + 1, static_cast<uint8_t>(block.length));
+}
+
+void VirtualPage::SetLargestFree(const Block& block) {
+  StoreU16(page_, LARGEST_LENGTH_OFFSET, static_cast<uint16_t>(block.length));
+  StoreU16(page_, LARGEST_PLACE_OFFSET, static_cast<uint16_t>(block.offset));
+}
+
+ByteSpan VirtualPage::LocateBlockData(uint16_t block) const {
+  const Block used = UsedBlockAt(block);
+  const size_t begin = used.Begin() + used.SizeOf(HAS_PREVIOUS);
+  return page_.subspan(begin, used.End() - used.SizeOf(HAS_NEXT) - begin);
+}
+
+BlockAddress VirtualPage::NextBlockLink(uint16_t block) const {
+  const Block used = UsedBlockAt(block);
+  return used.flags & HAS_NEXT ? LoadLink(page_, used.End() - LINK_SIZE) : BlockAddress{};
+}
+
+BlockAddress VirtualPage::PrevBlockLink(uint16_t block) const {
+  const Block used = UsedBlockAt(block);
+  return used.flags & HAS_PREVIOUS ? LoadLink(page_, used.Begin()) : BlockAddress{};
+}
+
+void VirtualPage::SetNextBlockLink(uint16_t block, BlockAddress next) {
+  page_[UsedBlockAt(block).offset] |= HAS_NEXT;
+  StoreLink(page_, UsedBlockAt(block).End() - LINK_SIZE, next);
+}
+
+void VirtualPage::SetPrevBlockLink(uint16_t block, BlockAddress previous) {
+  page_[UsedBlockAt(block).offset] |= HAS_PREVIOUS;
+  StoreLink(page_, UsedBlockAt(block).Begin(), previous);
+}
+
+size_t VirtualPage::VirtualPageFree() const {
+  size_t room = PIECE_OVERHEAD;
+  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
+    const Block block = BlockAt(offset);
+    if (block.IsUsable()) room += block.length - PIECE_OVERHEAD;
+    offset = block.End();
+  }
+  return room;
+}
+
+bool VirtualPage::CanTake(size_t size) const {
+  if (LargestFree() < MIN_PIECE_LENGTH) return false;
+  return size + HEADER_SIZE <= LargestFree() || CanCut(size, VirtualPageFree());
+}
+
+// Takes what is needed of a free block, or all of it. Returns what a further piece must hold.
+size_t VirtualPage::TakePiece(Block& block, size_t needed) {
+  const bool enough = CanCut(needed, block.length) || block.length == MAX_BLOCK_LENGTH;
+  if (needed + HEADER_SIZE <= block.length) {
+    SetHeader({block.Begin() + needed, block.length - needed - HEADER_SIZE});
+  }
+  if (enough) block.length = needed;
+  block.flags = IN_USE;
+  SetHeader(block);
+  return enough ? 0 : needed + PIECE_OVERHEAD - block.length;
+}
+
+// One pass both allocates and finds the largest block that stays free.
+uint16_t VirtualPage::AllocBlock(size_t size) {
+  uint16_t first = 0;
+  uint16_t last = 0;
+  bool complete = false;
+  Block largest;
+  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
+    Block block = BlockAt(offset);
+    if (block.IsUsable() && !complete) {
+      const auto piece = static_cast<uint16_t>(offset);
+      const size_t still_needed = TakePiece(block, size);
+      Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu\r\n", first ? "Chain" : "", number_,
+            piece, size, block.length);
+      if (first == 0) {
+        first = piece;
+      } else {
+        SetNextBlockLink(last, {number_, piece});
+        SetPrevBlockLink(piece, {number_, last});
+      }
+      last = piece;
+      size = still_needed;
+      complete = size == 0;
+    } else if (block.IsFree() && block.length > largest.length) {
+      largest = block;
+    }
+    offset = block.End();
+  }
+  CheckSound(complete);
+  SetLargestFree(largest);
+  return first;
+}
+
+void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }
+
+void VirtualPage::CoalesceBlocks() {
+  Block largest;
+  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
+    Block block = BlockAt(offset);
+    if (block.IsFree()) {
+      while (IsBlockPlace(block.End()) && BlockAt(block.End()).IsFree()) {
+        block.length += HEADER_SIZE + BlockAt(block.End()).length;
+      }
+      if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
+      SetHeader(block);
+      if (block.length > largest.length) largest = block;
+    }
+    offset = block.End();
+  }
+  SetLargestFree(largest);
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/storage/pages/disk_page.h"
+#include "engine/storage/streams/block_address.h"
+
+namespace kestrune::engine {
+
+// A page that is tiled with virtual blocks, as a view of a pinned page. Blocks are named by their
+// offsets. A length or offset that cannot be right raises "damaged page".
+//
+//   0        8          12     16             18             20
+//   | header | previous | next | largest free | its offset   | block | block ...
+//
+// `previous` and `next` link the pages of a category that still have room. A block is
+//
+//   | flags (4 bits), length (12 bits) | back link? | payload | continuation link? |
+//
+// with the high byte first, and the length counting all that follows it.
+class VirtualPage {
+ public:
+  static constexpr uint32_t ON_NO_LIST = 0xFFFFFFFF;  // As `previous`.
+  static constexpr size_t MAX_BLOCK_LENGTH = 4074;
+  static constexpr size_t LINK_SIZE = 6;
+
+  VirtualPage(PageBytes page, uint32_t number);
+
+  // Makes the page one free block, on no list.
+  static VirtualPage InitVirtualPage(PageBytes page, uint32_t number);
+
+  uint32_t Previous() const { return LoadU32(page_, PREVIOUS_OFFSET); }
+  uint32_t Next() const { return LoadU32(page_, NEXT_OFFSET); }
+  void SetPrevious(uint32_t number) { StoreU32(page_, PREVIOUS_OFFSET, number); }
+  void SetNext(uint32_t number) { StoreU32(page_, NEXT_OFFSET, number); }
+  size_t LargestFree() const { return LoadU16(page_, LARGEST_LENGTH_OFFSET); }
+
+  // These five are for a block in use. A link that the block lacks is null.
+  ByteSpan LocateBlockData(uint16_t block) const;
+  BlockAddress NextBlockLink(uint16_t block) const;
+  BlockAddress PrevBlockLink(uint16_t block) const;
+  void SetNextBlockLink(uint16_t block, BlockAddress next);
+  void SetPrevBlockLink(uint16_t block, BlockAddress previous);
+
+  // The largest allocation that the free blocks can take together.
+  size_t VirtualPageFree() const;
+  bool CanTake(size_t size) const;
+
+  // Takes free blocks from the front of the page until they hold `size` bytes besides the links
+  // between them. Returns the first. The page must be able to take the size.
+  uint16_t AllocBlock(size_t size);
+
+  // CoalesceBlocks joins the free blocks that this leaves side by side.
+  void FreeBlock(uint16_t block);
+  void CoalesceBlocks();
+
+ private:
+  static constexpr size_t PREVIOUS_OFFSET = 8;
+  static constexpr size_t NEXT_OFFSET = 12;
+  static constexpr size_t LARGEST_LENGTH_OFFSET = 16;
+  static constexpr size_t LARGEST_PLACE_OFFSET = 18;
+
+  struct Block;
+
+  Block BlockAt(size_t offset) const;
+  Block UsedBlockAt(size_t offset) const;
+  void SetHeader(const Block& block);
+  void SetLargestFree(const Block& block);
+  size_t TakePiece(Block& block, size_t needed);
+
+  PageBytes page_;
+  uint32_t number_;
+};
+
+}  // namespace kestrune::engine
