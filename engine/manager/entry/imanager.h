@@ -12,10 +12,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/manager/content/indexed_content.h"
 #include "engine/manager/content/memory_layer.h"
 #include "engine/manager/entry/handle_object.h"
+#include "engine/manager/entry/handles.h"
 #include "engine/manager/entry/layer_stack.h"
 #include "engine/manager/entry/request_texts.h"
 #include "engine/manager/entry/shared_virezudu.h"
@@ -32,19 +34,16 @@ class LevelDefinition;
 class RecordEntry;
 class RecordReader;
 class ResourceEntry;
-class SecurityEntry;
 struct MethodEntry;
-
-// The file's own header counters.
-inline constexpr uint16_t ITEM_ID_COUNTER = 1;  // Of items and levels.
-inline constexpr uint16_t RESOURCE_ID_COUNTER = 2;
-inline constexpr uint16_t RECORD_ID_COUNTER = 3;
 
 class VirezuduManager : public EngineObject, public LayerStack, private ChangeListener {
  public:
   VirezuduManager(SharedVirezudu& shared, bool write_access, std::string_view user_name);
   VirezuduManager(const VirezuduManager&) = delete;
   ~VirezuduManager() override;
+
+  // Ends every level without a commit. Unlike the destructor, it reports a failure.
+  void Close();
 
   // ---- Dispatch and common tools: imanager.cpp ----
 
@@ -56,9 +55,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   const TextModel& GetTextModel() const { return dictionary_->Model(); }
 
   bool IsShadow() const { return layers_[SHADOW_LAYER] != nullptr; }
-  SharedVirezudu& Shared(uint16_t layer) const { return *shared_[layer]; }
-  SharedVirezuduFile& WritableFile() const { return shared_[writable_index_]->File(); }
-  Transaction& WritableTransaction() const { return *transactions_[writable_index_]; }
+  SharedVirezudu& Shared(uint16_t layer) const { return *files_[layer]->shared; }
+  SharedVirezuduFile& WritableFile() const { return Shared(writable_index_).File(); }
+  Transaction& WritableTransaction() const { return static_cast<Transaction&>(WritableStore()); }
 
   // Working pages that no commit or rollback touches.
   PageStore& ScratchStore() { return scratch_store_; }
@@ -105,6 +104,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
 
   // ---- Transactions: transactions.cpp. Between requests the depth is at least 1. ----
 
+  uint16_t Depth() const { return static_cast<uint16_t>(titles_at_begin_.size()); }
   uint16_t BeginTransaction();
   void EndTransaction();
   void AbortTransaction();
@@ -386,22 +386,35 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
     bool committed_ = false;
   };
 
+  struct FileLayer {
+    FileLayer(SharedVirezudu& file, VirezuduManager& manager, bool read_only);
+    ~FileLayer();
+
+    SharedVirezudu::Pointer shared;
+    Transaction store;
+    ChangeListener& listener;
+  };
+
+  // Leaves room in the stores' 16-bit depths for the units of work.
+  static constexpr uint16_t MAX_DEPTH = INT16_MAX;
+
   void AttachFile(uint16_t layer, SharedVirezudu& shared, bool read_only);
   void RunHandler(const MethodEntry& method, protocol::MethodBlock& block);
-  bool GainAccess(uint16_t sharing_mode);
+  bool PrepareRetry(ResultCode result);
+  bool GainAccess(OpenFlags sharing_mode);
+  void FreeObjectHandles();
   void FlushTopLayer();
+  void FlushEntries();
   HitSet ReadHitsWithPending(IndexRecord& entry);
 
   std::string user_name_;
   bool write_access_;
-  uint16_t depth_ = 0;
-  std::optional<std::string> pending_title_;  // Stored by the outermost commit.
+  std::optional<std::string> pending_title_;                 // Stored by the outermost commit.
+  std::vector<std::optional<std::string>> titles_at_begin_;  // One for each open level.
   uint32_t change_count_ = 1;
   bool cancelled_ = false;
 
-  // By layer: the two that can be files.
-  std::array<std::shared_ptr<SharedVirezudu>, MEMORY_LAYER> shared_;
-  std::array<std::unique_ptr<Transaction>, MEMORY_LAYER> transactions_;
+  std::array<std::optional<FileLayer>, MEMORY_LAYER> files_;  // By layer.
   MemoryLayer memory_store_;
   VersionedPageStore scratch_store_;
 
@@ -409,7 +422,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   const Language* language_ = nullptr;
   const WordDictionary* dictionary_ = nullptr;
 
-  protocol::EngineHandle object_handles_;  // The head of their ring.
+  HandleList object_handles_;
 
   // ---- State of the level code ----
 

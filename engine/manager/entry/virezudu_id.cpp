@@ -54,14 +54,13 @@ uint16_t FormatVersion(uint16_t format_number) {
   }
 }
 
-bool IdHoldsTitle(uint32_t identity_a, uint16_t format_version) {
-  return format_version <= LAST_VERSION_WITH_TITLE && identity_a < SMALL_IDENTITY_LIMIT;
+bool IdHoldsTitle(FileIdentity identity, uint16_t format_version) {
+  return format_version <= LAST_VERSION_WITH_TITLE && identity.a < SMALL_IDENTITY_LIMIT;
 }
 
-VirezuduId MakeVirezuduId(uint32_t identity_a, uint32_t identity_b, uint16_t format_version,
-                          std::string_view title) {
-  if (!IdHoldsTitle(identity_a, format_version)) title = {};
-  return {{identity_a, identity_b, ElfHashString(title),
+VirezuduId MakeVirezuduId(FileIdentity identity, uint16_t format_version, std::string_view title) {
+  if (!IdHoldsTitle(identity, format_version)) title = {};
+  return {{identity.a, identity.b, ElfHashString(title),
            uint32_t{format_version} << 16 | Crc16String(title)}};
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/protocol/virezudu_requests.h"
+#include "engine/storage/files/file_identity.h"
 
 namespace kestrune::engine {
 
@@ -17,10 +18,10 @@ uint16_t Crc16String(std::string_view text);
 uint16_t FormatVersion(uint16_t format_number);
 
 // Older files drew their identity from so small a range that the title has to tell them apart.
-bool IdHoldsTitle(uint32_t identity_a, uint16_t format_version);
+bool IdHoldsTitle(FileIdentity identity, uint16_t format_version);
 
-protocol::VirezuduId MakeVirezuduId(uint32_t identity_a, uint32_t identity_b,
-                                    uint16_t format_version, std::string_view title);
+protocol::VirezuduId MakeVirezuduId(FileIdentity identity, uint16_t format_version,
+                                    std::string_view title);
 
 // 32 hexadecimal digits, the last word first.
 std::string FormatVirezuduId(const protocol::VirezuduId& id);

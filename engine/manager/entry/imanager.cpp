@@ -1,0 +1,151 @@
+#include "engine/manager/entry/imanager.h"
+
+#include "engine/manager/entry/method_table.h"
+#include "engine/storage/sharing/claim_table.h"
+
+namespace kestrune::engine {
+namespace {
+
+using namespace protocol;
+
+// Added to a shadow's counter values, so that they never meet those of its master.
+constexpr uint32_t SHADOW_COUNTER_OFFSET = 0x0FFFFFFF;
+
+}  // namespace
+
+VirezuduManager::FileLayer::FileLayer(SharedVirezudu& file, VirezuduManager& manager,
+                                      bool read_only)
+    : shared(file.shared_from_this()),
+      store(file.File(), manager.user_name_, read_only),
+      listener(manager) {
+  shared->AddManager(listener);
+}
+
+VirezuduManager::FileLayer::~FileLayer() { shared->RemoveManager(listener); }
+
+VirezuduManager::VirezuduManager(SharedVirezudu& shared, bool write_access,
+                                 std::string_view user_name)
+    : user_name_(user_name),
+      write_access_(write_access),
+      language_(&shared.Bottom().GetLanguage()),
+      dictionary_(shared.Bottom().Dictionary()) {
+  if (shared.IsShadow()) {
+    writable_index_ = SHADOW_LAYER;
+    AttachFile(BASE_LAYER, shared.Bottom(), true);
+  }
+  AttachFile(writable_index_, shared, !write_access);
+  layers_[MEMORY_LAYER] = &memory_store_;
+  scratch_store_.BeginLevel();
+  BeginTransaction();
+}
+
+VirezuduManager::~VirezuduManager() { FreeObjectHandles(); }
+
+void VirezuduManager::Close() {
+  FreeObjectHandles();
+  while (Depth() > 0) AbortTransaction();
+}
+
+void VirezuduManager::AttachFile(uint16_t layer, SharedVirezudu& shared, bool read_only) {
+  layers_[layer] = &files_[layer].emplace(shared, *this, read_only).store;
+}
+
+ResultCode VirezuduManager::DispatchMethod(MethodBlock& block) noexcept {
+  const MethodEntry* method = FindMethod(block.code);
+  if (!method) return NOT_SUPPORTED;
+
+  const SharedVirezuduCall call(Shared(BASE_LAYER));
+  for (;;) {
+    const ResultCode result = ResultOf([&] { RunHandler(*method, block); });
+    if (result == FE_OK) [[likely]]
+      return result;
+
+    bool again = false;
+    if (const ResultCode failure = ResultOf([&] { again = PrepareRetry(result); })) return failure;
+    if (!again) return result;
+  }
+}
+
+void VirezuduManager::RunHandler(const MethodEntry& method, MethodBlock& block) {
+  for (std::optional<FileLayer>& file : files_) {
+    if (file) file->store.RefreshStamp();
+  }
+  if (method.kind != MethodKind::CHANGE) return method.handler(*this, block);
+
+  RequireWriteAccess(Site{983});
+  RunUnitOfWork([&] { method.handler(*this, block); });
+}
+
+// An access that the manager has already cannot be what the request lacked.
+bool VirezuduManager::PrepareRetry(ResultCode result) {
+  switch (result) {
+    case FE_ERROR_RESTART: return true;
+    case FE_ERROR_NO_WRITE_ACCESS: return !write_access_ && GainAccess(OPEN_SHARED_WRITE);
+    case FE_ERROR_FILE_SHARED: return WritableFile().IsShared() && GainAccess(OPEN_WRITE);
+    default: return false;
+  }
+}
+
+bool VirezuduManager::GainAccess(OpenFlags sharing_mode) {
+  if (!WritableTransaction().SetAccessMode(sharing_mode)) return false;
+  write_access_ = true;
+  return true;
+}
+
+void VirezuduManager::RequireWriteAccess(Site site) const {
+  if (!write_access_) Raise(Message::WRITE_ACCESS_NEEDED, site);
+}
+
+void VirezuduManager::TakeClaim(Claim& claim) {
+  if (!WritableFile().IsShared()) return;
+  ClaimTable table(WritableTransaction());
+  table.Claim(claim);
+  table.Detach();
+}
+
+void VirezuduManager::ClaimSecurityName(std::string_view name) {
+  SecurityNameClaim claim(name);
+  TakeClaim(claim);
+}
+
+uint32_t VirezuduManager::NextCounterValue(uint16_t counter) {
+  const uint32_t value = WritableFile().NextCounterValue(counter);
+  return writable_index_ == BASE_LAYER ? value : value + SHADOW_COUNTER_OFFSET;
+}
+
+void VirezuduManager::RefreshLayerCaches() {
+  for (int layer = writable_index_; layer >= 0; --layer) {
+    Transaction& store = files_[layer]->store;
+    store.File().Refresh();
+    store.RefreshStamp();
+  }
+}
+
+PageListener* VirezuduManager::SetPageListener(PageListener* listener) {
+  for (PageStore* store : layers_) {
+    if (store) store->SetPageListener(listener);
+  }
+  return scratch_store_.SetPageListener(listener);
+}
+
+EngineObjectHandle* VirezuduManager::NewObjectHandle(const EngineHandle* target,
+                                                     std::unique_ptr<HandleObject> object) {
+  OwnedHandle handle = NewHandle(target->entry);
+  handle->shared = &Shared(writable_index_);
+  handle->manager = this;
+  handle->object = object.release();
+  object_handles_.Append(*handle);
+  return handle.release();
+}
+
+void VirezuduManager::FreeObjectHandle(EngineHandle* handle) {
+  delete &ObjectOfHandle(handle);
+  object_handles_.Remove(*handle);
+  EngineFree(handle);
+}
+
+void VirezuduManager::FreeObjectHandles() {
+  while (object_handles_.newest) FreeObjectHandle(object_handles_.newest);
+}
+
+}  // namespace kestrune::engine

@@ -1,0 +1,121 @@
+// The manager's nested transactions. Each level is a level of the top layer, which holds its
+// changes, and one of the writable layer, which holds its claims.
+#include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/key_matchers.h"
+
+namespace kestrune::engine {
+namespace {
+
+// Calls `flush` with each entry of the top layer that is of the class of `source`.
+template <typename Entry, typename Flush>
+void ForEachChange(const LayerStack& layers, Entry source, Flush flush) {
+  source.layer = layers.TopIndex();
+  source.ForEach(layers.TopStore(), [&] { flush(source); });
+}
+
+template <typename Entry>
+void FlushAll(LayerStack& layers, Entry spare,
+              LayerStack::Orphans orphans = LayerStack::Orphans::DROP) {
+  ForEachChange(layers, spare, [&](Entry& source) { layers.FlushEntry(spare, source, orphans); });
+}
+
+}  // namespace
+
+VirezuduManager::UnitOfWork::UnitOfWork(VirezuduManager& manager)
+    : manager_(manager), file_level_(manager.WritableStore()), top_level_(manager.TopStore()) {}
+
+VirezuduManager::UnitOfWork::~UnitOfWork() {
+  if (!committed_) manager_.NoteChange();
+}
+
+void VirezuduManager::UnitOfWork::Commit() {
+  file_level_.Commit();  // First: it is the one that can fail.
+  top_level_.Commit();
+  committed_ = true;
+}
+
+uint16_t VirezuduManager::BeginTransaction() {
+  if (Depth() == MAX_DEPTH) Throw(NOT_SUPPORTED);
+  LevelGuard file_level(WritableStore());
+  LevelGuard top_level(TopStore());
+  titles_at_begin_.push_back(pending_title_);
+  file_level.Keep();
+  top_level.Keep();
+  return Depth();
+}
+
+void VirezuduManager::EndTransaction() {
+  if (Depth() == 0) return;
+  if (Depth() == 1 && pending_title_) {
+    WritableFile().WriteTitleInfo({.title = *pending_title_});
+    pending_title_.reset();
+  }
+  WritableStore().CommitLevel();
+  TopStore().CommitLevel();
+  titles_at_begin_.pop_back();
+}
+
+void VirezuduManager::AbortTransaction() {
+  if (Depth() == 0) return;
+  pending_title_ = std::move(titles_at_begin_.back());
+  titles_at_begin_.pop_back();
+  NoteChange();
+  TopStore().AbortLevel();
+  WritableStore().AbortLevel();  // Last: it ends its level even when it fails.
+}
+
+uint16_t VirezuduManager::Commit() {
+  if (write_access_ && Depth() == 1) FlushTopLayer();
+  EndTransaction();
+  if (Depth() > 0) return Depth();
+
+  // An idle manager holds none of the file's 124 connections. The changes are safe by now, so it
+  // is no failure of the commit if this one cannot be given up.
+  if (write_access_) {
+    ResultOf([&] { WritableTransaction().SetAccessMode(OPEN_SHARED); });
+    write_access_ = !WritableTransaction().IsReadOnly();
+  }
+  return BeginTransaction();
+}
+
+uint16_t VirezuduManager::Rollback() {
+  const ResultCode result = ResultOf([&] { AbortTransaction(); });
+  if (Depth() == 0) BeginTransaction();
+  if (result != 0) Throw(result);
+  return Depth();
+}
+
+// If this fails, the file and the top layer are as they were, and the commit can be tried again.
+void VirezuduManager::FlushTopLayer() {
+  WritePendingHits();
+  LevelGuard file_level(WritableStore());
+  WritableStore().BeginWrite();
+  FlushEntries();
+  file_level.Commit();
+
+  // Ending its outermost level empties the memory layer.
+  TopStore().CommitLevel();
+  TopStore().BeginLevel();
+}
+
+void VirezuduManager::FlushEntries() {
+  FlushAll(*this, LevelDefinition());
+  ForEachChange(*this, ResourceEntry(), [&](ResourceEntry& source) {
+    ResourceEntry spare;
+    source.commit_stamp = WritableStore().Stamp();
+    FlushEntry(spare, source);
+  });
+  FlushAll(*this, ResourceNameEntry(GetLanguage()));
+  ForEachChange(*this, RecordEntry(),
+                [&](RecordEntry& source) { WriteRecordEntryCallback(source); });
+  FlushAll(*this, RecordIdEntry());
+  FlushAll(*this, ItemDefinition(GetLanguage()));
+  FlushAll(*this, ItemNameEntry(GetLanguage()));
+  FlushAll(*this, FieldWordEntry(), Orphans::KEEP);
+  FlushAll(*this, FieldLongEntry(), Orphans::KEEP);
+  FlushAll(*this, FieldNumberEntry(), Orphans::KEEP);
+  FlushAll(*this, LevelIndexEntry());
+  FlushAll(*this, SecurityEntry(GetLanguage(), Shared(writable_index_).IsShadow()));
+}
+
+}  // namespace kestrune::engine

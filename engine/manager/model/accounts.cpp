@@ -1,0 +1,65 @@
+#include "engine/manager/model/accounts.h"
+
+namespace kestrune::engine {
+
+using namespace protocol;
+
+SecurityEntry Accounts::Key(std::string_view name, uint16_t kind) const {
+  SecurityEntry account(manager_.GetLanguage(), of_shadow_);
+  account.kind = kind;
+  account.name.Set(name);
+  return account;
+}
+
+SecurityEntry Accounts::New(std::string_view name, uint16_t kind) const {
+  const bool known_kind = kind == ACCOUNT_USER || kind == ACCOUNT_RIGHTS_GROUP;
+  if (!known_kind || name.empty() || name.size() >= ACCOUNT_NAME_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
+  return Key(name, kind);
+}
+
+std::optional<SecurityEntry> Accounts::Find(std::string_view name, uint16_t kind) const {
+  if (name.size() > NameKey::MAX_LENGTH) return std::nullopt;
+  SecurityEntry account = Key(name, kind);
+  if (!manager_.FindEntry(account)) return std::nullopt;
+  return account;
+}
+
+SecurityEntry Accounts::Get(std::string_view name, uint16_t kind, Site site) const {
+  const std::optional<SecurityEntry> account = Find(name, kind);
+  if (!account) Raise(Message::NOT_FOUND, site);
+  return *account;
+}
+
+std::vector<SecurityEntry> Accounts::List(uint16_t kind) const {
+  std::vector<SecurityEntry> accounts;
+  SecurityEntry account = Key("", kind);
+  account.name.key.clear();
+  manager_.ForEachEntry(account, [&] {
+    if (account.kind == kind) accounts.push_back(account);
+    return account.kind == kind;
+  });
+  return accounts;
+}
+
+// By key: every spelling that finds the account must count as its name.
+bool Accounts::IsUser(const SecurityEntry& account, std::string_view name) const {
+  return account.kind == ACCOUNT_USER && account.name.key == Key(name, ACCOUNT_USER).name.key;
+}
+
+Rights Accounts::CollectRights(const SecurityEntry& account) const {
+  Rights rights{.own = account.rights};
+  if (account.kind != ACCOUNT_USER || account.membership == 0) return rights;
+  for (const SecurityEntry& group : List(ACCOUNT_RIGHTS_GROUP)) {
+    if (group.group_bit & account.membership) rights.from_groups |= group.rights;
+  }
+  return rights;
+}
+
+uint32_t Accounts::AllocateRightsBit() const {
+  uint32_t taken = 0;
+  for (const SecurityEntry& group : List(ACCOUNT_RIGHTS_GROUP)) taken |= group.group_bit;
+  if (taken == UINT32_MAX) Raise(Message::TOO_MANY_RIGHTS_GROUPS, Site{550});
+  return uint32_t{1} << std::countr_one(taken);
+}
+
+}  // namespace kestrune::engine
