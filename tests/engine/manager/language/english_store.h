@@ -13,6 +13,7 @@ class EnglishStore : public testing::Test {
  protected:
   static constexpr uint32_t CLIENT_SEPARATORS = 0x0081FF0F;
 
+  engine::PagePool pool_;
   engine::VersionedPageStore store_;
   const engine::LevelGuard level_{store_};
   const engine::Language language_ = WriteAndReadLanguage();

@@ -18,6 +18,7 @@ TEST(LocaleLibrary, ThatIsMissingOrNamedByAPathIsRefused) {
     EXPECT_EQ(ResultOf([&, code = code, set = table_set] { Language::Load(code, set, 0); }), -140);
     EXPECT_EQ(LastErrorText(), "ERROR 8.129: ") << code;
   }
+  PagePool pool;
   VersionedPageStore store;
   const LevelGuard level(store);
   EXPECT_EQ(ResultOf([&] { BuildWordDictionary(store, "XXX", 10); }), -140);
