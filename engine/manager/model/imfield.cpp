@@ -47,7 +47,9 @@ void WriteItemName(VirezuduManager& manager, const ItemDefinition& item) {
   manager.WriteEntry(name);
 }
 
-void RemoveItemName(VirezuduManager& manager, const ItemDefinition& item) {
+void RemoveItemName(VirezuduManager& manager, ItemDefinition item) {
+  // An amendment's copy of the name is out of date once another connection renames the item.
+  manager.FindEntryPart(item, CHANGED_NAME);
   ItemNameEntry name = NameEntryOf(manager, item);
   const uint32_t hidden_id = BottomItemOf(manager, name).value_or(item.item_id);
   manager.RemoveEntry(name, [&] { name.hidden_id = hidden_id; });
@@ -151,10 +153,6 @@ void VirezuduManager::feRenameField(protocol::RenameFieldBlock& block) {
     Raise(Message::ALREADY_EXISTS, Site{121});
   }
 
-  // The name that was asked for is the one in the index. The definition's may be out of date, if
-  // it was amended here before another connection renamed the item.
-  item.name = old_name;
-  item.kind = block.old_kind;
   RemoveItemName(*this, item);
   ChangeEntry(item, CHANGED_NAME, [&] {
     item.name = new_name;

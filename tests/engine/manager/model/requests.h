@@ -1,0 +1,82 @@
+// The requests that the model's tests send again and again, as plain functions.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/manager/support/engine_fixture.h"
+
+namespace kestrune::test {
+
+// A record's path in a form that sorts and prints.
+using Place = std::vector<uint32_t>;
+using Places = std::vector<Place>;
+
+Place PlaceOf(const RecordPath& path);
+RecordPath PathOf(const Place& place);
+
+// A level or an item, as an enumeration reports it.
+struct Named {
+  uint32_t id;
+  std::string name;
+
+  bool operator==(const Named&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Named& named) {
+    return out << named.id << ':' << named.name;
+  }
+};
+using NamedList = std::vector<Named>;
+
+uint32_t AddLevel(const Infobase& book, const std::string& name, uint32_t after = 0);
+uint32_t AddItem(const Infobase& book, const std::string& name, uint16_t kind,
+                 uint16_t value_type = VALUE_TEXT);
+uint32_t WholeTextItem(const Infobase& book);
+
+// These two fill in the callback, and leave the rest of the steps in `block`.
+NamedList Enumerate(const Infobase& book, EnumLevelsBlock& block);
+NamedList Enumerate(const Infobase& book, EnumFieldsBlock& block);
+NamedList Levels(const Infobase& book);
+NamedList Items(const Infobase& book, uint16_t kind);
+
+std::vector<std::string> Terms(const Infobase& book, uint32_t item_id);
+Places Parents(const Infobase& book, const Place& place);
+
+// "result message.site" of a request that fails, as in "-121 18.618"; "0" of one that does not.
+std::string DescribeFailure(EntryFunction entry, int16_t result);
+template <typename Block>
+std::string Failure(EngineHandle* target, MethodCode code, Block block) {
+  const EntryFunction entry = target->entry;
+  return DescribeFailure(entry, Attempt(target, code, block));
+}
+
+// Pieces of a content stream.
+std::string Heading(const std::string& text);
+std::string InItem(uint32_t item_id, const std::string& text);
+
+struct Node {
+  QueryNodeType type;
+  uint32_t value = 0;
+  std::string text = {};
+};
+
+// The result of a query, given in postfix order.
+class RecordSet {
+ public:
+  RecordSet(const Infobase& book, const std::vector<Node>& query);
+  RecordSet(const RecordSet&) = delete;
+  ~RecordSet() { Attempt(handle_, FE_DESTROY_SET); }
+
+  operator EngineHandle*() const { return handle_; }
+  Places Records() const;
+  NamedList GroupsOf(uint32_t index) const;
+
+ private:
+  EngineHandle* handle_;
+};
+
+inline Places Find(const Infobase& book, const std::vector<Node>& query) {
+  return RecordSet(book, query).Records();
+}
+
+}  // namespace kestrune::test
