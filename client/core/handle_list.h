@@ -55,6 +55,12 @@ class HandleList {
     return handle;
   }
 
+  // Empties the list with the export that frees a handle.
+  template <typename Close>
+  void CloseAll(Close close) {
+    while (Handle* handle = First()) close(handle);
+  }
+
  private:
   ListLink ends_;
 };

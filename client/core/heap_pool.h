@@ -37,11 +37,13 @@ class HeapPool final : public std::pmr::memory_resource {
   void do_deallocate(void* data, size_t size, size_t alignment) override;
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
-  Block* AddChunk(size_t block_size);
-  void ReleaseChunk(Block* only_block);
+  Block* TakeLargeBlock(size_t size);
+  Block* TakeSmallBlock(size_t size);
   Block* TakeFreeBlock(size_t need);
   void AddFreeBlock(Block* block);
-  void RemoveFreeBlock(Block* block);
+  Block* AddChunk(size_t size);
+  void ReleaseChunk(Block* first_block);
+  void* ResizeLargeBlock(Block* block, size_t size);
   void Free(Block* block);
 
   size_t chunk_size_;

@@ -14,7 +14,6 @@ struct SessionHandle : kestrune::client::PoolObject {
 
   kestrune::protocol::EngineSession* engine = nullptr;
   kestrune::client::HandleList<VirezuduHandle> infobases;
-  kestrune::client::HandleList<IteratorHandle> lookup_iterators;
   char user[KBX_NAME_SIZE] = {};
   char password[KBX_NAME_SIZE] = {};
 };

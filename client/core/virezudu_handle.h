@@ -5,6 +5,7 @@
 #include <kbx.h>
 
 #include <string>
+#include <type_traits>
 
 #include "client/content/infobase_catalog.h"
 #include "client/core/character_tables.h"
@@ -32,6 +33,12 @@ enum Right : uint32_t {
 
 constexpr ItemId MakeItemId(uint32_t id) { return {{id, 0, 0, 0}}; }
 
+// Gives the caller a result, if it asked for it.
+template <typename Value>
+void StoreIfWanted(Value* wanted, const std::type_identity_t<Value>& value) {
+  if (wanted != nullptr) *wanted = value;
+}
+
 }  // namespace kestrune::client
 
 struct VirezuduHandle : kestrune::client::ListedHandle {
@@ -50,6 +57,9 @@ struct VirezuduHandle : kestrune::client::ListedHandle {
 
   // NoteChange, and tells the handlers.
   void Announce(int event, const void* data1, const void* data2 = nullptr);
+
+  // Forgets what is cached of records and items, and reads the levels and classes afresh.
+  void LoadStructure();
 
   SessionHandle& session;
   kestrune::client::HeapPool pool;  // Comes first: the members below free into it.

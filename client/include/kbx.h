@@ -262,7 +262,7 @@ enum {
 /* The answer is ignored. */
 typedef int (*EventHandler)(void* user_value, int event, const void* data1, const void* data2);
 
-/* Adds a handler after those already registered. `kept_value` is only stored. */
+/* Adds a handler after those already registered. `kept_value` is not read. */
 KBX_API KbxStatus Kbx_RegisterEventHandler(VirezuduHandle* infobase, uint32_t kept_value,
                                            EventHandler handler, void* user_value,
                                            EventRegistration** registration);
@@ -705,7 +705,9 @@ enum {
 };
 
 /* Answers nonzero to go on, 0 to stop the search. Storing a text in `*new_query` searches for that
- * instead. It may call Kbx_GetRecordCount and Kbx_EnumQueryMap on `set`, and nothing else. */
+ * instead. The search goes on waiting for a new query, QUERY_PHASE_DONE after QUERY_PHASE_DONE,
+ * until the answer is 0. It may call Kbx_GetRecordCount and Kbx_EnumQueryMap on `set`, and nothing
+ * else. */
 typedef int (*QueryProgressCallback)(void* user_value, SetHandle* set, int phase,
                                      const char** new_query);
 
@@ -782,7 +784,7 @@ enum { FIND_FIRST_HIT = 0, FIND_LAST_HIT = 1, FIND_NEXT_HIT = 2, FIND_PREVIOUS_H
 
 typedef void (*ViewNotifyCallback)(void* user_value);
 
-/* A view that shows nothing yet. `notify` (optional) is stored and never called. */
+/* A view that shows nothing yet. `notify` (optional) is never called. */
 KBX_API KbxStatus KbxX_CreateView(VirezuduHandle* infobase, ViewNotifyCallback notify,
                                   void* user_value, ViewHandle** view);
 
@@ -1136,7 +1138,8 @@ KBX_API KbxStatus Kbx_PutLookupEntry(SessionHandle* session, int table, const It
                                      const char* title, const char* location);
 KBX_API KbxStatus Kbx_RemoveLookupEntry(SessionHandle* session, int table, const ItemId* id);
 
-/* Walks the names of a table's entries: their IDs as 32 hexadecimal digits, the last part first. */
+/* Walks the names of a table's entries: their IDs as 32 hexadecimal digits, the last part first.
+ * Destroy it yourself: ending the session does not. */
 KBX_API KbxStatus Kbx_CreateLookupEntryIterator(SessionHandle* session, int table,
                                                 const char* pattern, IteratorHandle** iterator);
 

@@ -5,6 +5,7 @@
 #include <kbx.h>
 
 #include <memory_resource>
+#include <optional>
 #include <vector>
 
 #include "client/items/named_resources.h"
@@ -30,6 +31,11 @@ class ClassTable {
   uint16_t NumberOf(const char* name);
   uint16_t NumberOfOrNew(const char* name);
 
+  // The resource ID of a member of a class.
+  uint32_t MemberId(const char* class_name, const char* name) {
+    return GetNamedResourceId(infobase_, name, NumberOf(class_name));
+  }
+
   // The name of the class that a resource belongs to.
   NameBuffer ClassOf(uint32_t resource_id);
 
@@ -42,8 +48,10 @@ class ClassTable {
     NameBuffer name;
   };
 
-  const Entry* FindLoaded(const char* name) const;
-  uint16_t LoadEntry(const char* name, uint32_t resource_id);
+  std::optional<uint16_t> FindLoaded(const char* name) const;
+  const Entry* FindLoaded(uint16_t number) const;
+  uint16_t NewNumber(const char* name);
+  uint16_t LoadEntry(uint32_t resource_id);
 
   VirezuduHandle& infobase_;
   ClassFamily family_;

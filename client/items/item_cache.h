@@ -8,7 +8,6 @@
 #include <memory_resource>
 #include <optional>
 #include <unordered_map>
-#include <vector>
 
 #include "client/items/field_table.h"
 #include "client/items/named_resources.h"
@@ -36,7 +35,7 @@ class ItemCache {
 
   VirezuduHandle& infobase_;
   uint32_t stamp_ = 0;
-  std::pmr::unordered_map<uint64_t, std::pmr::vector<uint8_t>> formats_;
+  std::pmr::unordered_map<uint64_t, StreamData> formats_;
   std::pmr::unordered_map<uint32_t, ItemKind> kinds_;
 };
 

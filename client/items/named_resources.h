@@ -5,10 +5,11 @@
 
 #include <kbx.h>
 
-#include <array>
 #include <optional>
 
 #include "client/core/engine_binding.h"
+#include "client/core/stream_reader.h"
+#include "client/core/text_buffer.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {
@@ -31,12 +32,11 @@ enum ResourceClass : uint16_t {
   FIRST_ASSIGNED_CLASS = 0x8000,  // Named objects and VMX items.
 };
 
-using NameBuffer = std::array<char, KBX_NAME_SIZE>;
-
 // Answers the new ID.
 uint32_t CreateNamedResource(VirezuduHandle& infobase, const char* name, uint16_t resource_class,
                              ByteView data = {});
 
+void DeleteNamedResource(VirezuduHandle& infobase, uint32_t id);
 void DeleteNamedResource(VirezuduHandle& infobase, const char* name, uint16_t resource_class);
 void DeleteNamedResourceIfAny(VirezuduHandle& infobase, const char* name, uint16_t resource_class);
 void RenameNamedResource(VirezuduHandle& infobase, const char* old_name, uint16_t resource_class,
@@ -44,6 +44,9 @@ void RenameNamedResource(VirezuduHandle& infobase, const char* old_name, uint16_
 
 // Reads as much as fits `buffer`, and answers how much that was.
 size_t ReadNamedResource(VirezuduHandle& infobase, uint32_t id, ByteSpan buffer);
+
+// Reads up to `limit` bytes.
+StreamData ReadNamedResource(VirezuduHandle& infobase, uint32_t id, size_t limit = SIZE_MAX);
 
 // Replaces the data.
 void WriteNamedResource(VirezuduHandle& infobase, uint32_t id, ByteView data);
@@ -56,19 +59,12 @@ uint32_t GetNamedResourceId(VirezuduHandle& infobase, const char* name, uint16_t
 uint32_t FindOrCreateNamedResource(VirezuduHandle& infobase, const char* name,
                                    uint16_t resource_class);
 
-// The name of an ID, likewise.
-std::optional<NameBuffer> FindNamedResourceName(VirezuduHandle& infobase, uint32_t id);
 NameBuffer GetNamedResourceName(VirezuduHandle& infobase, uint32_t id);
-
 uint16_t GetNamedResourceClass(VirezuduHandle& infobase, uint32_t id);
 uint32_t GetNamedResourceSize(VirezuduHandle& infobase, uint32_t id);
 
-inline uint32_t FindOrCreateFontName(VirezuduHandle& infobase, const char* name) {
-  return FindOrCreateNamedResource(infobase, name, CLASS_FONT_NAME);
-}
-inline NameBuffer GetFontName(VirezuduHandle& infobase, uint32_t id) {
-  return GetNamedResourceName(infobase, id);
-}
+// The whole of each export that gives the name of a style, an object or a VMX item.
+KbxStatus ExportResourceName(VirezuduHandle* infobase, const ItemId* id, char* name);
 
 // Streams, for data that comes or goes in pieces.
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "engine/protocol/record_path.h"
 
@@ -30,6 +31,7 @@ class RecordIdCache {
     protocol::RecordPath path;
   };
 
+  std::span<Pair> Pairs() { return {pairs_.data(), count_}; }
   void Remember(const RecordId& id, const protocol::RecordPath& path);
 
   VirezuduHandle& infobase_;

@@ -1,0 +1,65 @@
+#include "client/items/field_table.h"
+
+#include "client/core/virezudu_handle.h"
+
+namespace kestrune::client {
+namespace {
+
+constexpr char TEXT_ITEM_NAME[] = "\x01txt";
+
+// The built-in items besides the text item. They have no names.
+constexpr struct {
+  ItemKind kind;
+  uint16_t engine_flags;
+  uint32_t BuiltInItems::*id;
+} UNNAMED_ITEMS[] = {
+    {ItemKind::NOTE, 1, &BuiltInItems::note},
+    {ItemKind::POPUP, 1, &BuiltInItems::popup},
+    {ItemKind::JUMP, 13, &BuiltInItems::jump},
+    {ItemKind::BOOKMARK, 13, &BuiltInItems::bookmark},
+};
+
+GetFieldIdBlock IdQuestion(const char* name, ItemKind kind) {
+  return {.name = CheckedName(name), .kind = EngineKind(kind)};
+}
+
+}  // namespace
+
+std::optional<uint32_t> FindItemId(VirezuduHandle& infobase, const char* name, ItemKind kind) {
+  const auto found = RequestIfFound(FE_GET_FIELD_ID, infobase.Engine(), IdQuestion(name, kind));
+  if (!found) return std::nullopt;
+  return uint32_t{found->item_id};
+}
+
+uint32_t GetItemId(VirezuduHandle& infobase, const char* name, ItemKind kind) {
+  return Request(FE_GET_FIELD_ID, infobase.Engine(), IdQuestion(name, kind)).item_id;
+}
+
+std::optional<ItemKind> FindItemKind(VirezuduHandle& infobase, uint32_t id) {
+  return infobase.item_cache.Kind(id);
+}
+
+uint16_t GetItemType(VirezuduHandle& infobase, uint32_t id) {
+  if (id == infobase.built_in.text) return VALUE_TEXT;
+  return Request(FE_READ_FIELD, infobase.Engine(), ReadFieldBlock{.item_id = id}).value_type;
+}
+
+void AddBuiltInItems(VirezuduHandle& infobase) {
+  for (const auto& item : UNNAMED_ITEMS) {
+    Request(FE_ADD_FIELD, infobase.Engine(),
+            AddFieldBlock{.name = "",
+                          .kind = EngineKind(item.kind),
+                          .value_type = VALUE_TEXT,
+                          .index_options = item.engine_flags,
+                          .picture = ""});
+  }
+}
+
+void LoadBuiltInItems(VirezuduHandle& infobase) {
+  infobase.built_in.text = GetItemId(infobase, TEXT_ITEM_NAME, ItemKind::TEXT);
+  for (const auto& item : UNNAMED_ITEMS) {
+    infobase.built_in.*item.id = GetItemId(infobase, "", item.kind);
+  }
+}
+
+}  // namespace kestrune::client

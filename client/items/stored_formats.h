@@ -1,0 +1,50 @@
+// The formats of styles, levels, fields and highlighters, as their named resources hold them.
+#pragma once
+
+#include <kbx.h>
+
+#include "client/items/named_resources.h"
+
+namespace kestrune::client {
+
+constexpr size_t PARAGRAPH_RECORD_SIZE = 262;
+
+// The format of a paragraph style or a level.
+struct ParagraphRecord {
+  ParaStyleHeader header;
+  ParaFormat paragraph;
+  CharFormat character;
+};
+
+// A caller's three records, checked for their sizes and masks.
+ParagraphRecord CheckedParagraphRecord(const ParaStyleHeader* header, const ParaFormat* paragraph,
+                                       const CharFormat* character);
+
+// The three records that a caller wants filled, checked for their sizes.
+class ParagraphOutputs {
+ public:
+  ParagraphOutputs(ParaStyleHeader* header, ParaFormat* paragraph, CharFormat* character);
+  void Fill(const ParagraphRecord& record) const;
+
+ private:
+  ParaStyleHeader& header_;
+  ParaFormat& paragraph_;
+  CharFormat& character_;
+};
+
+// In the form of the infobase's version. `format_class` is CLASS_PARA_STYLE or CLASS_LEVEL_FORMAT.
+// Unpacking too few bytes throws.
+Bytes PackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
+                          const ParagraphRecord& record);
+ParagraphRecord UnpackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
+                                      ByteView stored);
+Bytes PackCharacterRecord(VirezuduHandle& infobase, const CharFormat& format);
+CharFormat UnpackCharacterRecord(VirezuduHandle& infobase, ByteView stored);
+
+// The format of a level, field or highlighter is a resource named by that item's ID.
+void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,
+                      ByteView stored);
+uint32_t GetItemFormatId(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
+void DeleteItemFormatIfAny(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
+
+}  // namespace kestrune::client
