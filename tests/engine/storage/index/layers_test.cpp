@@ -1,0 +1,197 @@
+#include <map>
+
+#include "engine/storage/index/merging_cursor.h"
+#include "engine/storage/streams/blob.h"
+#include "engine/storage/streams/virtual_blocks.h"
+#include "tests/engine/storage/index/sample_records.h"
+#include "tests/engine/storage/pages/memory_store_test.h"
+
+namespace kestrune::engine {
+namespace {
+
+using test::WordOf;
+using test::WordRecord;
+
+class Layers : public test::MemoryStoreTest {
+ protected:
+  // A cursor over all three layers.
+  struct View {
+    View(Layers& layers, SeekMode mode, const std::string& word) : record(word, {}, 2) {
+      top.Seek(*layers.stores_[2], record.GetRoot(*layers.stores_[2]), mode, record);
+      record.layer = 1;
+      middle.Open(top, *layers.stores_[1], record.GetRoot(*layers.stores_[1]), mode, record);
+      record.layer = 0;
+      result = all.Open(middle, *layers.stores_[0], record.GetRoot(*layers.stores_[0]), mode, record);
+    }
+
+    WordRecord record;
+    BTreeCursor top;
+    MergingCursor middle;
+    MergingCursor all;
+    int result;
+  };
+
+  Layers() {
+    shadow_.BeginLevel();
+    memory_.BeginLevel();
+  }
+
+  // The flags of the shadow's entry, or -1 when it has none.
+  int ShadowFlags(const std::string& word) {
+    WordRecord record(word, {}, SHADOW_LAYER);
+    return record.Find(shadow_) ? record.flags : -1;
+  }
+
+  VersionedPageStore shadow_;
+  VersionedPageStore memory_;
+  PageStore* stores_[3] = {&store_, &shadow_, &memory_};
+};
+
+TEST_F(Layers, AMergedCursorWandersBothWaysAsOverOneSortedMap) {
+  for (int round = 0; round < 150; ++round) {
+    const LevelGuard undo[] = {LevelGuard(store_), LevelGuard(shadow_), LevelGuard(memory_)};
+    const uint32_t keys = 1 + Below(round % 2 ? 6 : 150);
+    std::map<std::string, std::pair<uint16_t, bool>> model;  // The top entry's layer, and if live.
+    for (uint16_t layer = 0; layer < 3; ++layer) {
+      for (uint32_t n = Below(keys + 1); n > 0; --n) {
+        WordRecord record(WordOf(1 + Below(keys)), std::string(200, 'x'), layer);
+        const bool live = layer == 0 || Below(3) != 0;
+        if (live) record.Write(*stores_[layer]);
+        if (!live) record.Remove(*stores_[layer], true);
+        model[record.word] = {layer, live};
+      }
+    }
+    const std::vector<std::pair<std::string, std::pair<uint16_t, bool>>> entries(model.begin(),
+                                                                                 model.end());
+    const int count = static_cast<int>(entries.size());
+
+    for (int seek = 0; seek < 10; ++seek) {
+      const auto mode = static_cast<SeekMode>(std::min(seek, 2));
+      const std::string word = WordOf(Below(keys + 2));
+      View view(*this, mode, word);
+      int index = mode == SeekMode::LAST ? count - 1 : 0;
+      if (mode == SeekMode::KEY && count > 0) {
+        index = static_cast<int>(std::distance(model.begin(), model.lower_bound(word)));
+        ASSERT_EQ(view.result, index == count ? -1 : model.contains(word) ? 0 : 1);
+        index = std::min(index, count - 1);
+      }
+      bool forward = Below(2);
+      for (int step = 0; step < 60; ++step) {
+        const bool inside = index >= 0 && index < count;
+        ASSERT_EQ(view.all.AtEnd(), !inside);
+        ASSERT_EQ(view.all.Record() != nullptr, inside);
+        if (inside) {
+          ASSERT_EQ(view.record.word, entries[index].first);
+          ASSERT_EQ(std::pair(view.record.layer, view.all.IsLive()), entries[index].second);
+        }
+        if (Below(5) == 0) forward = !forward;
+        index = std::clamp(index + (forward ? 1 : -1), -1, count);
+        ASSERT_EQ(forward ? view.all.Next() : view.all.Prev(), index >= 0 && index < count);
+      }
+    }
+  }
+}
+
+TEST_F(Layers, MoveCountsAndReportsOnlyLiveMatches) {
+  // Matches the even numbers from `low` to `high`, and asks for three.
+  struct EvenMatcher : KeyMatcher {
+    static int NumberOf(IndexRecord& entry) {
+      return std::stoi(static_cast<WordRecord&>(entry).word.substr(1));
+    }
+    KeyMatch Compare(IndexRecord& entry) override {
+      const int number = NumberOf(entry);
+      if (number < low) return KeyMatch::BEFORE;
+      if (number > high) return KeyMatch::PAST;
+      return number % 2 == 0 ? KeyMatch::MATCH : KeyMatch::SKIP;
+    }
+    bool OnMatch(IndexRecord& entry, int32_t index) override {
+      seen += std::to_string(NumberOf(entry)) + "@" + std::to_string(index) + " ";
+      return ++reported == 3;
+    }
+    int low = 10, high = 0, reported = 0;
+    std::string seen;
+  };
+  for (uint32_t i = 0; i < 40; ++i) WordRecord(WordOf(i)).Write(store_);
+  WordRecord(WordOf(20), {}, MEMORY_LAYER).Remove(memory_);
+
+  const struct {
+    uint32_t start;
+    int32_t count;
+    bool forward;
+    int high;
+    const char* seen;
+    int32_t left;
+  } cases[] = {{10, 0, true, 30, "10@0 12@1 14@2 ", 0},  {10, 3, true, 30, "16@3 18@4 22@5 ", 0},
+               {3, 1, true, 30, "12@1 14@2 16@3 ", 0},   {20, 0, false, 30, "18@0 16@-1 14@-2 ", 0},
+               {35, 0, false, 30, "30@0 28@-1 26@-2 ", 0}, {14, -1, false, 30, "12@-1 10@-2 ", 0},
+               {28, 5, true, 30, "", 4},                 {12, -3, true, 30, "", -2},
+               {38, 1, true, 99, "", 1}};
+  for (const auto& [start, count, forward, high, seen, left] : cases) {
+    EvenMatcher matcher;
+    matcher.high = high;
+    int32_t steps = count;
+    View(*this, SeekMode::KEY, WordOf(start)).all.Move(steps, forward, matcher);
+    EXPECT_EQ(matcher.seen, seen);
+    EXPECT_EQ(steps, left) << seen;
+  }
+}
+
+TEST_F(Layers, TheFlagsSayWhetherAnythingBelowMustStayHidden) {
+  // w write, W write over a lower entry, r remove, R remove with a lower entry, c store a change,
+  // m merge a change, e merge that leaves nothing.
+  const struct {
+    std::string_view steps;
+    int flags;
+  } cases[] = {{"w", 1},  {"ww", 3},  {"wr", -1},  {"wwr", 2}, {"r", 2},   {"rw", 3},  {"rr", 2},
+               {"W", 3},  {"Wr", 2},  {"wR", 2},   {"c", 8},   {"cr", 2},  {"m", 8},   {"wm", 9},
+               {"wmr", -1}, {"rm", 11}, {"we", -1}, {"We", 2},  {"re", 2}};
+  for (const auto& [steps, flags] : cases) {
+    const std::string word(steps);
+    for (const char step : steps) {
+      WordRecord record(word, "text", SHADOW_LAYER);
+      WordRecord change(word, step == 'e' ? "" : "changed", MEMORY_LAYER);
+      record.flags = change.flags = 8;
+      if (step == 'w' || step == 'W') record.Write(shadow_, step == 'W');
+      if (step == 'r' || step == 'R') record.Remove(shadow_, step == 'R');
+      if (step == 'c') record.Put(shadow_);
+      if (step == 'm' || step == 'e') record.Replace(shadow_, memory_, change);
+    }
+    EXPECT_EQ(ShadowFlags(word), flags) << steps;
+  }
+}
+
+TEST_F(Layers, RemoveFreesOnlyTheChainsOfItsOwnLayer) {
+  const auto category = BlockCategory::RECORD_CONTENT;
+  WordRecord record("word");
+  record.chain = WriteBlocks(store_, {}, Bytes(4000), category);
+  record.Write(store_);
+  ASSERT_EQ(WriteBlocks(shadow_, {}, Bytes(4000), category), record.chain);
+
+  WordRecord upper = record;
+  upper.layer = SHADOW_LAYER;
+  EXPECT_FALSE(upper.Remove(shadow_));
+  EXPECT_TRUE(upper.Remove(shadow_));
+  EXPECT_FALSE(upper.IsLive(shadow_));
+  EXPECT_EQ(shadow_.PageCount(), 2u);  // The marker's leaf, and the chain with the same address.
+
+  EXPECT_TRUE(record.Remove(store_));
+  EXPECT_EQ(store_.PageCount(), 0u);
+}
+
+TEST_F(Layers, ACopiedChainReplacesTheOldOneAndOutlivesItsSource) {
+  const auto category = BlockCategory::RESOURCE_DATA;
+  const Bytes data = Noise(4000);
+  const BlockAddress source = WriteBlocks(memory_, {}, data, category);
+  BlockAddress copy = WriteBlocks(store_, {}, Bytes(4000), category);
+  CopyBlockChain(memory_, source, store_, copy, category);
+  CopyBlockChain(store_, copy, store_, copy, category);
+  FreeBlockChain(memory_, source, category);
+  EXPECT_EQ(store_.PageCount(), 1u);
+
+  BlobStream reader;
+  reader.OpenRead(category, store_, copy);
+  EXPECT_TRUE(std::ranges::equal(reader.Window(), data));
+}
+
+}  // namespace
+}  // namespace kestrune::engine
