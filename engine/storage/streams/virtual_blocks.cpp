@@ -12,7 +12,7 @@ namespace {
 constexpr size_t MIN_LISTED_ROOM = 128;
 
 // How far down the list a block looks for room. Pages with a little room pile up there, and walking
-// them all for every block would make a large infobase quadratic. New pages go to the head.
+// them all for every block would make a large infobase quadratic. Fresh room goes to the head.
 constexpr int MAX_PAGES_TRIED = 8;
 
 VirtualPage View(const PinnedPage& page) { return {page.Data(), page.Number()}; }
@@ -35,7 +35,8 @@ class PageList {
       // The first write may bring in what others have committed, so the page is checked again.
       page.Release();
       page = ForWriting(number);
-      if (DiskPage(page.Data()).Kind() == PageKind::VIRTUAL && View(page).CanTake(size)) return page;
+      if (DiskPage(page.Data()).Kind() == PageKind::VIRTUAL && View(page).CanTake(size))
+        return page;
       number = store_.GetRoot(root_id_);
     }
     return {};
@@ -49,6 +50,14 @@ class PageList {
     if (listed == roomy) return;
     if (listed) return Remove(page);
     if (view.LargestFree() == VirtualPage::MAX_BLOCK_LENGTH) return page.Free();
+    AddAtHead(page);
+  }
+
+  // Update for a page that has gained room, which must not stay too far down the list to be found.
+  void Offer(PinnedPage page) {
+    const uint32_t previous = View(page).Previous();
+    if (previous == 0 || previous == VirtualPage::ON_NO_LIST) return Update(std::move(page));
+    Remove(page);
     AddAtHead(page);
   }
 
@@ -146,7 +155,7 @@ void FreeBlockChain(PageStore& store, BlockAddress address, BlockCategory catego
       view.FreeBlock(previous.offset);
     }
     view.CoalesceBlocks();
-    PageList(store, category).Update(std::move(page));
+    PageList(store, category).Offer(std::move(page));
   }
 }
 
