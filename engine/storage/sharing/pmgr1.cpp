@@ -72,6 +72,7 @@ void SharedVirezuduFile::WriteTitleInfo(const TitleUpdate& update) {
 // Answers the counter's value, and stores what `change` makes of it, if anything.
 template <typename Change>
 uint32_t SharedVirezuduFile::AccessCounter(uint16_t id, Site site, Change change) {
+  if (id == 0) Throw(IMPOSSIBLE_ARGUMENT);  // It marks a free entry.
   const FileRangeLock lock(File(), IdentityBlock::RANGE);
   auto block = ReadHeaderBlock<IdentityBlock>();
   IdValueTable counters = block.Counters();

@@ -48,7 +48,7 @@ inline void Unlink(InitChain& chain, InitNode& head, InitNode& tail) {
 // The node behind which a new one of this order goes.
 inline InitNode* PlaceFor(const InitChain& chain, InitOrder order) {
   InitNode* place = order == InitOrder::FIRST ? nullptr : chain.first;
-  if (place && place->order == InitOrder::LAST && order != InitOrder::LAST) return nullptr;
+  if (place && place->order > order) return nullptr;
   while (place && place->next && (order == InitOrder::LAST || place->next->order < order)) {
     place = place->next;
   }

@@ -32,9 +32,10 @@ struct User {
   }
 
   PageNumber Add(uint32_t value) {
-    const PageNumber number = PinnedPage::New(store).Number();
-    Write(number, value);
-    return number;
+    const PinnedPage page = PinnedPage::New(store);
+    DiskPage(page.Data()).SetKind(PageKind::VIRTUAL);
+    StoreU32(page.Data(), VALUE_OFFSET, value);
+    return page.Number();
   }
 
   // Ends the outermost level and begins the next.
