@@ -138,7 +138,7 @@ TEST_F(Scanning, ReportsAWordUnderTheItemsAroundIt) {
 }
 
 TEST_F(Scanning, CollectsTheTextOfAValueOnceAndWhole) {
-  const std::string long_text = std::string(100, 'a') + " " + std::string(20, 'b') + " cc dd e";
+  const std::string long_text = std::string(100, 'a') + " " + std::string(20, 'b') + " cc ddd e";
   ExpectReports({{"<i-12>i<r2e3>r<h0:01>h", "t:-12|i=-12|t:2e3|r=2000|t:0|t:01|h=256|"},
                  {"<d3/7/95>d<dsoon>d", "t:3|t:7|t:95|d=130746115|t:soon|"},
                  {"<i1<f2>f<n9>n3>i", "t:1|ft:2|n:9|t:3|i=123|"},
