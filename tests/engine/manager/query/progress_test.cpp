@@ -1,4 +1,6 @@
 // A query's progress callback: what it sees, stopping, and replacing the query.
+#include <algorithm>
+
 #include "tests/engine/manager/query/sample_book.h"
 #include "tests/support/fake_clock.h"
 
