@@ -6,6 +6,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/query/retry.h"
+#include "engine/manager/query/retry.h"
 #include "engine/manager/query/text_scan.h"
 
 namespace kestrune::engine {
