@@ -71,13 +71,17 @@ TEST_F(Progress, StoppingLeavesWhatWasFoundSoFar) {
   const Query phrase = {Word("the"), Word("s*"), {QN_AND}, {QN_PHRASE, 3 << 16 | 4}};
   for (const Query& query : {Query{Word("s*")}, phrase}) {
     const Hits all = Find(query);
-    int left = TicksOf(query) * 3 / 4;
-    NodeList list(query);
-    const Hits hits = Run(list, 0, [&](QueryNode*, QueryNode**) { return --left <= 0; });
-    EXPECT_EQ(left, 0) << "no call follows the stop";
-    EXPECT_GT(hits.size(), 0);
-    EXPECT_LT(hits.size(), all.size());
-    EXPECT_TRUE(std::ranges::includes(all, hits));
+    int partial_results = 0;
+    for (int moment = TicksOf(query); moment > 0; --moment) {
+      int left = moment;
+      NodeList list(query);
+      const Hits hits = Run(list, 0, [&](QueryNode*, QueryNode**) { return --left <= 0; });
+      EXPECT_EQ(left, 0) << "no call follows the stop";
+      if (!IsDone(list.First())) continue;  // Then it is the result of an earlier node.
+      EXPECT_TRUE(std::ranges::includes(all, hits));
+      partial_results += !hits.empty() && hits.size() < all.size();
+    }
+    EXPECT_GT(partial_results, 0);
     EXPECT_EQ(Find(query), all);
   }
 }

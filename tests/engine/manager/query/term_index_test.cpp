@@ -75,8 +75,8 @@ TEST_F(TermIndex, EnumeratesValuesAsTheirPicturesWriteThem) {
   EXPECT_EQ(Enumerate({.item_id = date_}), (Terms{"Mar 1, 1995", "Mar 9, 1995"}));
   EXPECT_EQ(Enumerate({.item_id = price_, .start = START_AT_END, .forward = 0}).size(), 2);
 
-  Send(book_, FE_WRITE_FIELD, WriteFieldBlock{{}, date_, "m/yy"});
-  EXPECT_EQ(Enumerate({.item_id = date_}), Terms{"3/95"});
+  Send(book_, FE_WRITE_FIELD, WriteFieldBlock{{}, date_, "Mmm yyyy"});
+  EXPECT_EQ(Enumerate({.item_id = date_}), Terms{"Mar 1995"});
 }
 
 TEST_F(TermIndex, ForgetsAWordWithItsLastRecord) {
