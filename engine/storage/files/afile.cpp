@@ -283,6 +283,10 @@ void AFile::Unmark(FileRange range) {
   if (!Handle().Unlock(range.offset, range.length)) RaiseError(Message::CANNOT_UNLOCK);
 }
 
+void RemoveIfEmpty(const std::string& path) {
+  if (platform::ReadWholeFile(path, 0)) platform::RemoveFile(path);
+}
+
 void AFile::RaiseError(Message message) { Raise(message, Site{1399}); }
 
 }  // namespace kestrune::engine

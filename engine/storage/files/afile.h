@@ -124,6 +124,9 @@ class AFile : public EngineObject {
   bool dirty_ = false;
 };
 
+// Clears away a companion file of which a crash has left only the name.
+void RemoveIfEmpty(const std::string& path);
+
 // Holds a byte range of a shared file until its scope ends.
 class FileRangeLock {
  public:

@@ -40,6 +40,8 @@ void ClaimTable::Claim(engine::Claim& claim) {
 }
 
 bool ClaimTable::IsClaimedByOther(engine::Claim& claim) {
+  // This is asked for every new record, mostly by a user who is alone.
+  if (!store_ && transaction_.File().IsOnlyOneAlive(connection_id_)) return false;
   PageStore* store = Store(false);
   return store && claim.Find(*store) && IsOther(claim.owner);
 }

@@ -50,6 +50,13 @@ bool SharedVirezuduFile::IsAlive(uint16_t id) {
   return own_connections_.Test(id) || File().IsMarked(LivenessByte(id));
 }
 
+bool SharedVirezuduFile::IsOnlyOneAlive(uint16_t id) {
+  const auto any_alive = [&](uint64_t first, uint64_t end) {
+    return first < end && File().IsMarked({LIVENESS_BYTES + first, end - first});
+  };
+  return !any_alive(FIRST_CONNECTION_ID, id) && !any_alive(id + 1, LAST_CONNECTION_ID + 1);
+}
+
 // The liveness comes first, so that nobody ever finds the new slot dead.
 uint16_t SharedVirezuduFile::RegisterConnection(std::string_view user_name) {
   // An empty name would mark the slot as free.

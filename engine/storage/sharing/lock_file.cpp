@@ -55,8 +55,7 @@ void DeleteStaleLockFile(const std::string& path, FileIdentity infobase) {
   });
   if (result == 0) return;
   TraceException("pmgr1", __LINE__, result);
-  // A power cut may have left nothing of it but the name.
-  if (platform::ReadWholeFile(path, 0)) platform::RemoveFile(path);
+  RemoveIfEmpty(path);
 }
 
 LockFile* SharedVirezuduFile::OpenLockFile() { return AttachLockFile(true); }

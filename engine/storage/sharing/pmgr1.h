@@ -73,6 +73,7 @@ class SharedVirezuduFile : public CachedFile {
   std::optional<ConnectionSlot> ReadConnectionSlot(uint16_t id);
   void UpdateConnectionSlot(uint16_t id, const std::function<void(ConnectionSlot&)>& change);
   bool IsAlive(uint16_t id);
+  bool IsOnlyOneAlive(uint16_t id);
   uint16_t CountConnections(bool dead_only = false, ConnectionMode minimum = ConnectionMode::FREE);
 
   // These roll back the dead. The first answers whether it did, the second how many are alive.

@@ -1,9 +1,8 @@
 // A transaction's connection, its log and its claims.
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
-#include "engine/storage/files/paths.h"
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/sharing/transaction.h"
 
@@ -117,20 +116,22 @@ void Transaction::ForgetLevelMarks() {
   for (Level& level : levels_) level = {.failure = level.failure};
 }
 
+// The slot names the log before the log exists, so that no death leaves one that nobody knows of.
 void Transaction::OpenLog() {
-  if (log_) return;
-  auto log = std::make_unique<TransactionLog>();
-  log->Open(OPEN_CREATE, file_->CompanionPath(".???", LOG_FOLDER), connection_id_,
-            file_->Identity());
-  log->SetDeleteOnClose(true);
-  const int number = std::atoi(SplitPath(log->GetName()).extension.c_str() + 1);
-  // A slot has one byte for the number; a log that it cannot name would never be found again.
-  if (number >= NO_LOG_NUMBER) AFile::RaiseError(Message::CANNOT_CREATE_FILE);
-  file_->UpdateConnectionSlot(connection_id_, [&](ConnectionSlot& slot) {
-    slot.log_number = static_cast<uint8_t>(number);
-  });
-  log->SetDeleteOnClose(false);
-  log_ = std::move(log);
+  for (uint8_t number = 0; !log_; ++number) {
+    if (number == NO_LOG_NUMBER) AFile::RaiseError(Message::CANNOT_CREATE_FILE);
+    const std::string path = file_->CompanionPath(LogExtension(number), LOG_FOLDER);
+    if (platform::FileExists(path)) continue;
+    file_->UpdateConnectionSlot(connection_id_,
+                                [&](ConnectionSlot& slot) { slot.log_number = number; });
+    if (!platform::CreateNewFile(path)) {
+      if (platform::LastSystemError() == EEXIST) continue;  // Another user was quicker.
+      AFile::RaiseError(Message::CANNOT_CREATE_FILE);
+    }
+    auto log = std::make_unique<TransactionLog>();
+    log->Open(OPEN_CREATE | OPEN_LITERAL_NAME, path, connection_id_, file_->Identity());
+    log_ = std::move(log);
+  }
 }
 
 // The log may be gone, and its name may have passed to somebody else's.
@@ -138,6 +139,7 @@ void Transaction::OpenLogOfDeadUser(uint8_t number) {
   const std::string extension = LogExtension(number);
   for (const std::string& path :
        {file_->CompanionPath(extension, LOG_FOLDER), file_->CompanionPath(extension)}) {
+    RemoveIfEmpty(path);  // Its user died before writing the header.
     auto log = std::make_unique<TransactionLog>();
     if (ResultOf([&] { log->Open(0, path, connection_id_, file_->Identity()); }) != 0) continue;
     log_ = std::move(log);

@@ -89,6 +89,9 @@ class RecoveryTest : public SharedFileTest {
         EXPECT_TRUE(Committed(test::ReadFile(path_)) == Committed(before_));
       }
       EXPECT_EQ(next.file.CountConnections(), 1);
+      if (fault == Fault::CRASH) {
+        EXPECT_FALSE(Companions().contains("my_long_.000"));
+      }
       next.Take(RecordClaim({1}));
       next.store.BeginWrite();
       if (!killed) break;
