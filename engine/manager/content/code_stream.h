@@ -61,7 +61,6 @@ class CodeStream {
   size_t number_count_ = 0;
   size_t next_number_ = 0;
   uint32_t partial_number_ = 0;  // The front of a number that a batch cut in two.
-  bool bytes_ended_ = false;
 };
 
 }  // namespace kestrune::engine
