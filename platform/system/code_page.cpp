@@ -41,6 +41,13 @@ std::optional<char> ByteOf(char32_t c) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    if (!TakeCharacter(text)) return false;
+  }
+  return true;
+}
+
 std::string ToUtf8(std::string_view text) {
   std::string result;
   const auto put = [&](char32_t byte) { result += static_cast<char>(byte); };

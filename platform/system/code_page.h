@@ -7,6 +7,8 @@
 
 namespace kestrune::platform {
 
+bool IsUtf8(std::string_view text);
+
 std::string ToUtf8(std::string_view text);
 
 // A character that has no place in the code page, or a byte that is not UTF-8, becomes '?' and is
