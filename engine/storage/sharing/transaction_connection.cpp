@@ -5,6 +5,7 @@
 
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/sharing/transaction.h"
+#include "platform/system/process.h"
 
 namespace kestrune::engine {
 namespace {
