@@ -20,7 +20,7 @@ uint32_t OriginOfPlace(const VirezuduManager& manager, const Tumbler& tumbler) {
 void AddRecord(VirezuduManager& manager, RecordEntry& record) {
   if (record.level_id != DEFAULT_LEVEL_ID) manager.PutIntoLevel(record.tumbler, record.level_id);
   if (RecordEntry::HasRecordIds()) {
-    record.record_id = manager.WritableFile().NextCounterValue(RECORD_ID_COUNTER);
+    record.record_id = manager.WritableFile().NextValueOfSeries(RECORD_ID_COUNTER);
   }
   record.origin = OriginOfPlace(manager, record.tumbler);
   manager.WriteEntry(record);

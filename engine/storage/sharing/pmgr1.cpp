@@ -8,6 +8,9 @@ namespace {
 
 constexpr uint32_t FIRST_COUNTER_VALUE = 1;
 
+// A series takes one value ahead for every so many that it has handed out.
+constexpr uint32_t SERIES_GROWTH = 16;
+
 }  // namespace
 
 SharedVirezuduFile::SharedVirezuduFile() { own_connections_.Init(LAST_CONNECTION_ID + 1); }
@@ -89,18 +92,44 @@ uint32_t SharedVirezuduFile::AccessCounter(uint16_t id, Site site, Change change
 }
 
 uint32_t SharedVirezuduFile::GetCounter(uint16_t id) {
+  EndSeries();
   return AccessCounter(id, Site{324}, [](uint32_t) { return std::nullopt; });
 }
 
 uint32_t SharedVirezuduFile::NextCounterValue(uint16_t id) {
+  EndSeries();
   return AccessCounter(id, Site{364}, [](uint32_t value) { return value + 1; });
 }
 
 void SharedVirezuduFile::SetCounter(uint16_t id, uint32_t value) {
+  EndSeries();
   AccessCounter(id, Site{408}, [=](uint32_t) { return value; });
 }
 
+uint32_t SharedVirezuduFile::NextValueOfSeries(uint16_t id) {
+  if (series_.id != id) EndSeries();
+  if (series_.next == series_.end) {
+    const uint32_t count = 1 + series_.length / SERIES_GROWTH;
+    series_.next = AccessCounter(id, Site{364}, [=](uint32_t value) { return value + count; });
+    series_.end = series_.next + count;
+    series_.id = id;
+  }
+  ++series_.length;
+  return series_.next++;
+}
+
+// Values that cannot be given back are merely never used.
+void SharedVirezuduFile::EndSeries() {
+  const Series series = std::exchange(series_, {});
+  if (series.next == series.end) return;
+  ResultOf([&] {
+    AccessCounter(series.id, Site{408},
+                  [&](uint32_t value) { return value == series.end ? series.next : value; });
+  });
+}
+
 void SharedVirezuduFile::FlushCounters() {
+  EndSeries();
   if (counters_unflushed_) FlushToDisk();
 }
 

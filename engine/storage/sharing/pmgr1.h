@@ -59,6 +59,11 @@ class SharedVirezuduFile : public CachedFile {
   uint32_t NextCounterValue(uint16_t id);
   void SetCounter(uint16_t id, uint32_t value);
   void FlushCounters();
+
+  // NextCounterValue for a long series: it takes values from the header ahead of need, the more the
+  // longer the series has run. Those left over go back at FlushCounters or at any other use of a
+  // counter, so they leave a gap only if another user has taken a value meanwhile.
+  uint32_t NextValueOfSeries(uint16_t id);
   void FlushToDisk() override;
 
   // Connections. One is alive while some handle holds its liveness byte, so it dies with its
@@ -102,6 +107,7 @@ class SharedVirezuduFile : public CachedFile {
   void RequireFinishedCommits(Site site);
   template <typename Change>
   uint32_t AccessCounter(uint16_t id, Site site, Change change);
+  void EndSeries();
 
   RegistryPage ReadRegistry();
   void ChangeRegistry(const std::function<void(RegistryPage&)>& change);
@@ -120,6 +126,14 @@ class SharedVirezuduFile : public CachedFile {
   BitSet own_connections_;
   std::unique_ptr<LockFile> lock_file_;
   bool counters_unflushed_ = false;
+
+  // The values from `next` up to `end` are taken from the header and not yet handed out.
+  struct Series {
+    uint16_t id = 0;
+    uint32_t length = 0;
+    uint32_t next = 0;
+    uint32_t end = 0;
+  } series_;
 };
 
 }  // namespace kestrune::engine

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "tests/engine/manager/model/requests.h"
 
@@ -125,6 +126,26 @@ TEST_P(Racing, ARemovedFieldStaysRemoved) {
   early_.Commit();
   Late().Commit();
   EXPECT_EQ(Failure(Late(), FE_READ_FIELD, ReadFieldBlock{.item_id = field}), "-121 18.175");
+}
+
+TEST_F(TwoConnections, RecordIdsFollowOnAndNeverRepeat) {
+  Connect(false);
+  const auto add = [](const Infobase& book, RecordPath& after) -> uint32_t {
+    after = book.AddRecord(&after, "text");
+    return Send(book, FE_GET_RECORD_ID, GetRecordIdBlock{.path = &after}).record_id;
+  };
+  RecordPath front = first_;
+  RecordPath back = second_;
+  for (uint32_t id = 3; id < 300; ++id) ASSERT_EQ(add(early_, back), id);
+  early_.Commit();
+  EXPECT_EQ(add(Late(), front), 300u);
+
+  std::set<uint32_t> ids;
+  for (int i = 0; i < 300; ++i) {
+    ids.insert({add(early_, back), add(Late(), front)});
+    if (i % 70 == 69) early_.Commit();
+  }
+  EXPECT_EQ(ids.size(), 600u);
 }
 
 TEST_F(TwoConnections, ClaimsKeepTheOtherOutUntilTheCommit) {
