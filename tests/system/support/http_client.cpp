@@ -19,14 +19,9 @@ platform::Descriptor BoundSocket(const std::string& address) {
   return bound;
 }
 
-std::string Head(const std::string& method, const std::string& target, int port) {
-  return method + " " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
-         "\r\nConnection: close\r\n";
-}
-
 HttpReply ParseReply(std::string_view text) {
   HttpReply reply;
-  if (!text.starts_with("HTTP/1.")) return reply;
+  if (!text.starts_with("HTTP/1.") || text.find("\r\n\r\n") == std::string_view::npos) return reply;
   TakeUntil(text, ' ');
   reply.status = std::stoi(std::string(TakeUntil(text, '\n')));
   for (std::string_view line; !(line = Trim(TakeUntil(text, '\n'))).empty();) {
@@ -35,6 +30,10 @@ HttpReply ParseReply(std::string_view text) {
   }
   reply.body = text;
   return reply;
+}
+
+bool IsWhole(HttpReply& reply) {
+  return reply.headers["content-length"] == std::to_string(reply.body.size());
 }
 
 }  // namespace
@@ -56,17 +55,26 @@ HttpReply SendRaw(int port, std::string_view request, const std::string& from) {
   char buffer[16384];
   for (ssize_t count; (count = recv(connection.Number(), buffer, sizeof buffer, 0)) > 0;) {
     text.append(buffer, static_cast<size_t>(count));
+    if (HttpReply reply = ParseReply(text); IsWhole(reply)) return reply;
   }
   return ParseReply(text);
 }
 
+HttpReply Send(int port, const std::string& method, const std::string& target,
+               const std::string& body, const std::string& from) {
+  return SendRaw(port,
+                 method + " " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+                     "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\n\r\n" + body,
+                 from);
+}
+
 HttpReply Get(int port, const std::string& target, const std::string& from) {
-  return SendRaw(port, Head("GET", target, port) + "\r\n", from);
+  return Send(port, "GET", target, "", from);
 }
 
 HttpReply Post(int port, const std::string& target, const std::string& form) {
-  return SendRaw(port, Head("POST", target, port) +
-                           "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
+  return Send(port, "POST", target, form);
 }
 
 int FreePort() {

@@ -17,8 +17,10 @@ struct HttpReply {
 // A connection to `port` of this machine from the loopback address `from`; none when refused.
 platform::Descriptor ConnectTo(int port, const std::string& from = "127.0.0.1");
 
-// Sends the bytes as they are, and reads until the server closes the connection.
+// Sends the bytes as they are, and reads one reply.
 HttpReply SendRaw(int port, std::string_view request, const std::string& from = "127.0.0.1");
+HttpReply Send(int port, const std::string& method, const std::string& target,
+               const std::string& body, const std::string& from = "127.0.0.1");
 HttpReply Get(int port, const std::string& target, const std::string& from = "127.0.0.1");
 HttpReply Post(int port, const std::string& target, const std::string& form);
 
