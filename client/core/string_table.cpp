@@ -36,6 +36,7 @@ constexpr const char* PROMPTS[] = {
     "Which scope: Level, Field, Highlighter, Note, Popup or Group",
     "Enter a word, [scope], \"phrase\", (query), or =, <>, <, >, <=, >=",
     "Enter a word, [scope], \"phrase\", (query), or =, <>, <, >, <=, >=",
+    "The query is too long or nested too deeply",
 };
 
 constexpr char NO_SUCH_TEXT[] =

@@ -19,6 +19,7 @@ std::string HostName();
 
 // Where diagnostics go: standard error.
 void WriteDebugOutput(std::string_view text);
+bool DiagnosticsGoToTerminal();
 
 // Ends the process at once, running no destructor.
 [[noreturn]] void FatalExit(int code);

@@ -1,0 +1,175 @@
+#include <filesystem>
+
+#include "tests/client/content/markup.h"
+#include "tests/client/support/client_test.h"
+#include "tests/system/support/running_program.h"
+
+namespace kestrune::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// A record's content, much as a page would show it.
+int Describe(void* description, int code, uintptr_t value1, uintptr_t value2) {
+  std::string& text = *static_cast<std::string*>(description);
+  switch (code) {
+    case CONTENT_TEXT: text.append(&At<char>(value1), value2); break;
+    case CONTENT_HEADING_TOGGLE: text += '#'; break;
+    case CONTENT_LINE_BREAK: text += "<br>"; break;
+    case CONTENT_PARAGRAPH_BREAK: text += "<p>"; break;
+    case CONTENT_LINK_END: text += "</a>"; break;
+    case CONTENT_OBJECT: text += "<img>"; break;
+    case CONTENT_JUMP_DESTINATION: text += '@' + std::string(&At<char>(value1)) + '@'; break;
+    case CONTENT_PROGRAM_LINK: text += '<' + std::string(&At<char>(value2)) + '>'; break;
+    case CONTENT_JUMP_LINK:
+      text += "<jump " + std::string(At<JumpLinkData>(value2).destination_name) + '>';
+      break;
+    case CONTENT_CHAR_FORMAT: {
+      const uint32_t mask = At<CharFormat>(value1).mask;
+      if (text.ends_with('}')) text.erase(text.rfind('{'));  // One change of several attributes.
+      text += std::string("{") + (mask & CHAR_BOLD ? "b" : "") + (mask & CHAR_ITALIC ? "i" : "") +
+              (mask & CHAR_TYPEFACE ? "c" : "") + '}';
+    }
+  }
+  return 1;
+}
+
+class Kbxmake : public ClientTest {
+ protected:
+  int Run(const Texts& arguments) {
+    RunningProgram program("kbxmake", arguments);
+    const int status = program.Wait();
+    output_ = program.Output();
+    return status;
+  }
+
+  // Leaves the new infobase open.
+  void Make(std::string_view markdown, Texts arguments = {}) {
+    WriteFile(in_, markdown);
+    arguments.insert(arguments.end(), {in_, out_});
+    if (Run(arguments) != 0) throw std::runtime_error(output_);
+    infobase_ = Get<VirezuduHandle*>(Kbx_OpenVirezudu, session_, out_.c_str());
+  }
+
+  Texts Records() {
+    SetHandle* all = AllRecords();
+    Texts records(Kbx_GetRecordCount(all));
+    for (uint32_t i = 0; i < records.size(); ++i) {
+      Must(Kbx_ReadSetRecords(all, i, 1, nullptr, Describe, &records[i]));
+    }
+    return records;
+  }
+
+  const TempFolder work_;
+  const std::string in_ = work_.Path("My notes.md"), out_ = work_.Path("out.kbx");
+  std::string output_;
+};
+
+TEST_F(Kbxmake, MakesARecordOfEachBlock) {
+  Make(
+      "# Read & *search*\n\n"
+      "Plain *it **both*** `a<b` &amp; &#233;,\nsoft  \nhard <x>\n\n"
+      "---\n\n"
+      "> [on](#why) [again](#why-1) [web](<http://example.org/a b?c&amp;d>)\n\n"
+      "- one\n  1. first\n  1. second\n- two\n\n  more\n\n"
+      "```\nif (a)\n  b  c;\n```\n"
+      "### Why?\n### Why?\n");
+  EXPECT_EQ(output_, "");
+  EXPECT_EQ(GetText(Kbx_GetTitle, infobase_), "My notes");
+  EXPECT_THAT(
+      Records(),
+      ElementsAre(
+          "@Read & search@#Read & {i}search#",
+          "Plain {i}it {bi}both{} {bc}a<b{} & \xE9, soft<br>hard <x>",
+          "<jump Why?>on</a> <jump why-1>again</a> <browser http://example.org/a%20b?c&d>web</a>",
+          "\x95\xA0one",
+          "\xA0\xA0\xA0\xA0"
+          "1.\xA0"
+          "first",
+          "\xA0\xA0\xA0\xA0"
+          "2.\xA0"
+          "second",
+          "\x95\xA0two<p>more",
+          "{c}if (a)<br>\xA0\xA0"
+          "b \xA0"
+          "c;",
+          "@Why?@#Why?#", "@Why?@@why-1@#Why?#"));
+  EXPECT_THAT(TextsOf(Search("[Jump 'read & search']")), ElementsAre("Read & search"));
+  EXPECT_EQ(Kbx_GetRecordCount(Search("[Level Heading 3/'Why?']")), 2u);
+}
+
+TEST_F(Kbxmake, SizesTheLevelsAsHeadings) {
+  Make("", {"--title", "Caf\u00E9"});
+  EXPECT_EQ(GetText(Kbx_GetTitle, infobase_), "Caf\xE9");
+  for (int depth = 1; depth <= 6; ++depth) {
+    const std::string name = "Heading " + std::to_string(depth);
+    const auto level = Get<ItemId>(Kbx_GetLevelID, infobase_, name.c_str());
+    EXPECT_EQ(Get<uint32_t>(Kbx_GetLevelDepth, infobase_, &level), depth);
+    Formats read;
+    Must(Kbx_ReadLevel(infobase_, &level, &read.header, &read.paragraph, &read.character));
+    EXPECT_EQ((27 - read.character.twips / 20) / 2, depth);  // The gateway's rule.
+  }
+}
+
+TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
+  WriteFile(work_.Path("a.BMP"), "BMbits");
+  WriteFile(work_.Path("b.wmf"), "\xD7\xCD\xC6\x9A");
+  Make(
+      "![*a*](a.BMP)![](b.wmf)![](a.BMP) ![alt](c.png) \u20AC\u03B1\u4E2D [x](#none)\n\n<!-- c "
+      "-->\n");
+  EXPECT_THAT(Records(), ElementsAre("<img><img><img> alt \x80?? <jump none>x</a>"));
+  for (const char* warning : {"2 characters", "c.png", "#none", "HTML"}) {
+    EXPECT_THAT(output_, HasSubstr(warning));
+  }
+  const Texts bitmaps =
+      NamesOf(Get<IteratorHandle*>(Kbx_CreateObjectIterator, infobase_, "bitmap", "*"));
+  ASSERT_EQ(bitmaps.size(), 1u);
+  const auto id = Get<ItemId>(Kbx_GetObjectID, infobase_, "bitmap", bitmaps[0].c_str());
+  char data[16];
+  const auto size = Get<uint32_t>(
+      Kbx_ReadObject, Get<ObjectHandle*>(Kbx_OpenObject, infobase_, &id), data, sizeof data);
+  EXPECT_EQ(std::string(data, size), std::string("\1\0BMbits", 8));
+}
+
+TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
+  WriteFile(out_, "old");
+  WriteFile(in_, "text\n\n![](missing.bmp)");
+  const std::pair<Texts, const char*> cases[] = {
+      {{in_, out_}, "missing.bmp"},
+      {{work_.Path("none.md"), out_}, "none.md: No such file"},
+      {{in_, work_.Path("none/out.kbx")}, "cannot write"},
+      {{out_, out_}, "same file"},
+      {{in_}, "usage:"},
+      {{in_, out_, "--title"}, "usage:"}};
+  for (const auto& [arguments, reason] : cases) {
+    EXPECT_NE(Run(arguments), 0);
+    EXPECT_THAT(output_, HasSubstr(reason));
+  }
+  EXPECT_EQ(ReadFile(out_), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.Path()), {}), 2);
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_THAT(output_, HasSubstr("--title"));
+}
+
+// The counts are those of a plain scan of the text.
+TEST_F(Kbxmake, MakesTheBibleSearchable) {
+  RunningProgram bible(BIBLE_MARKDOWN);
+  ASSERT_EQ(bible.Wait(), 0) << bible.Output();
+  Make(bible.Output());
+  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 32357u);
+  const std::pair<const char*, uint32_t> cases[] = {{"jerusalem", 764},    {"faith hope", 8},
+                                                    {"faith | hope", 344}, {"faith ^hope", 223},
+                                                    {"shep*", 92},         {"\"son of man\"", 192}};
+  for (const auto& [query, count] : cases) {
+    auto options = Sized<ReadOptions>();
+    options.all_content = 1;
+    options.query_set = Search(query);
+    EXPECT_THAT(TextsOf(options.query_set, &options),
+                testing::AllOf(testing::SizeIs(count), testing::Each(HasSubstr("["))))
+        << query;
+  }
+}
+
+}  // namespace
+}  // namespace kestrune::test
