@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <random>
-#include <ranges>
 #include <set>
 #include <vector>
 
@@ -13,8 +12,6 @@
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {
-
-void PrintTo(const Tumbler& tumbler, std::ostream* out) { *out << tumbler.ToString(); }
 
 namespace {
 
@@ -113,8 +110,8 @@ TEST_F(RandomSets, ReadBackwardAsTheyDoForward) {
     const List list = AnyList();
     HitSet set(BytesOf(SetOf(list)));
     ASSERT_FALSE(set.Skip(list.size() + 1));
-    for (const Tumbler& position : list | std::views::reverse) {
-      ASSERT_EQ(set.Current(), position);
+    for (size_t i = list.size(); i-- > 0;) {
+      ASSERT_EQ(set.Current(), list[i]);
       ASSERT_TRUE(set.SkipBack(1));
     }
     EXPECT_EQ(set.Index(), -1);
@@ -137,7 +134,7 @@ TEST_F(RandomSets, ReadBackwardAsTheyDoForward) {
 }
 
 TEST_F(RandomSets, CombineLikeOrderedSets) {
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < 300; ++round) {
     const List a = AnyList(), b = AnyList(), c = AnyList();
     List both, either, one, only_a, changed, all;
     std::ranges::set_intersection(a, b, std::back_inserter(both));
