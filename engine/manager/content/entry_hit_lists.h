@@ -5,6 +5,7 @@
 // VirezuduManager::ChangeEntryHits sees to that.
 #pragma once
 
+#include "engine/manager/model/change_bits.h"
 #include "engine/manager/query/hit_set.h"
 #include "engine/storage/index/index_record.h"
 

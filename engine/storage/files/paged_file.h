@@ -91,6 +91,13 @@ class PagedFile : public EngineObject {
   FileIdentity identity_;
   uint32_t page_seed_ = 0;
   FileDescription description_;
+
+  // Every change request reads the change block again, and nearly always finds the same bytes.
+  struct {
+    uint8_t mask = 0;
+    Bytes stored;
+    Bytes plain;
+  } last_block_;
 };
 
 }  // namespace kestrune::engine
