@@ -650,7 +650,7 @@ KBX_API KbxStatus Kbx_GetRecordLevel(VirezuduHandle* infobase, const RecordId* i
 KBX_API KbxStatus Kbx_SetRecordLevel(VirezuduHandle* infobase, const RecordId* id,
                                      const ItemId* level);
 
-/* Keeps other users from changing the record until the next commit. */
+/* Keeps other users from changing the record until changes are next committed. */
 KBX_API KbxStatus Kbx_LockRecord(VirezuduHandle* infobase, const RecordId* id);
 
 /* A number that changes with each commit that changes the record. */

@@ -1,6 +1,6 @@
 // What is asked again and again while records are shown: their items' kinds and the stored formats
 // of their levels and styles. It is dropped at every change through the same handle, and when the
-// file's version stamp shows another user's commit.
+// engine has noticed another user's commit.
 #pragma once
 
 #include <kbx.h>

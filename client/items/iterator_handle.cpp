@@ -23,6 +23,11 @@ const char* IteratorHandle::Find(const char* wanted) {
   return Current();
 }
 
+void IteratorHandle::AddReported(const char* name, Names& batch) {
+  if (!batch.empty() && std::string_view(name) == batch.front().data()) batch.clear();
+  batch.push_back(MakeName(name));
+}
+
 void IteratorHandle::StartAt(const char* start, Direction direction) {
   window_.clear();
   current_ = 0;

@@ -31,6 +31,9 @@ struct IteratorHandle : kestrune::client::ListedHandle {
   // Appends to `batch` the names that the engine's enumerations report for these arguments.
   virtual void Fetch(const char* start, int16_t steps, Direction direction, Names& batch) = 0;
 
+  // A request that the engine has to run again reports its names again from the first.
+  static void AddReported(const char* name, Names& batch);
+
   // Replaces the window with the batch that begins at `start`, and stands on its first name.
   void StartAt(const char* start, Direction direction);
   bool Step(Direction direction);
@@ -65,7 +68,7 @@ class EngineIterator final : public IteratorHandle {
     request_.steps = steps;
     request_.forward = direction == Direction::FORWARD;
     Enumerate(code_, target_, request_, [&](const char* name, auto...) {
-      batch.push_back(MakeName(name));
+      AddReported(name, batch);
       return batch.size() < BATCH_SIZE;
     });
   }

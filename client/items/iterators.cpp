@@ -17,7 +17,7 @@ class LevelIterator final : public IteratorHandle {
     Enumerate(FE_ENUM_LEVELS, infobase.Engine(), EnumLevelsBlock{.pattern = CheckedName(pattern)},
               [&](const char* name, uint32_t id, int32_t) {
                 begins_with_deepest |= id == 0;
-                by_depth_.push_back(MakeName(name));
+                AddReported(name, by_depth_);
               });
     if (begins_with_deepest) std::ranges::rotate(by_depth_, by_depth_.begin() + 1);
   }

@@ -47,7 +47,7 @@ class Objects : public ClientTest {
 
 TEST_F(Objects, OfAnySizeAreReadBack) {
   std::string data;
-  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * i >> 7);
+  for (uint64_t i = 0; i < 200000; ++i) data += static_cast<char>(i * i >> 7);
   std::vector<std::pair<ItemId, size_t>> objects;
   for (const size_t size : {0, 1, 65535, 65536, 200000}) {
     objects.emplace_back(AddObject("Data", std::to_string(size).c_str(), data.substr(0, size)),

@@ -80,6 +80,17 @@ TEST_F(Records, AreRewrittenAndMovedToAnotherLevel) {
   EXPECT_EQ(Kbx_GetRecordCount(Search("words")), 0u);
 }
 
+TEST_F(Records, OpenDuringACommitAreStoredByTheNext) {
+  const RecordId id = Append("old");
+  auto* record = Get<RecordHandle*>(Kbx_OpenRecord, infobase_, &id);
+  const std::string text(2000, 'n');
+  Must(Kbx_WriteRecord(record, CONTENT_TEXT, Value(text.data()), text.size()));
+  Must(Kbx_Commit(infobase_));
+  Must(Kbx_CloseRecord(record));
+  Reopen();
+  EXPECT_EQ(TextOf(id), text);
+}
+
 TEST_F(Records, ReportAFailedLastWriteAndAreClosedAllTheSame) {
   const RecordId id = Append("text");
   auto* record = Get<RecordHandle*>(Kbx_OpenRecord, infobase_, &id);
