@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/content/word_walk.h"
+#include "platform/system/ascii.h"
 
 namespace kestrune::client {
 namespace {
@@ -81,6 +82,8 @@ class TermFinder : public WordListener {
 
   bool IsHit(const HitScope& scope, const std::string& text) const {
     if (scope.all) return true;
+    // The engine would read such a text as 0, though it has not indexed it.
+    if (std::ranges::none_of(text, IsAsciiDigit)) return false;
     const std::optional<double> value = catalog_.ParseValue(scope.item, text);
     return value && scope.AcceptsValue(*value);
   }

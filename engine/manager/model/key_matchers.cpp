@@ -1,6 +1,6 @@
 #include "engine/manager/model/key_matchers.h"
 
-#include "engine/manager/language/wildcard.h"
+#include "engine/protocol/wildcard.h"
 
 namespace kestrune::engine {
 namespace {
@@ -41,7 +41,7 @@ LevelNameMatcher::LevelNameMatcher(const Language& language, std::string_view pa
       pattern_(language.ToLower(pattern)) {}
 
 KeyMatch LevelNameMatcher::Place(const LevelDefinition& level) const {
-  return MatchOrSkip(MatchWildcardFolded(pattern_, language_.ToLower(level.name)) == 0);
+  return MatchOrSkip(protocol::MatchWildcardFolded(pattern_, language_.ToLower(level.name)) == 0);
 }
 
 KeyMatch RecordIdMatcher::Place(const RecordEntry& record) const {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/manager/language/wildcard.h"
 #include "engine/protocol/method_block.h"
+#include "engine/protocol/wildcard.h"
 
 namespace kestrune::engine {
 namespace {
@@ -48,8 +48,9 @@ NamePattern::NamePattern(const Language& language, std::string_view pattern, uin
       relation_(relation) {
   const bool term = syntax == Syntax::TERM;
   const size_t wildcard = pattern_.find_first_of(WILDCARDS);
-  const std::string prefix = term ? TermLiteralPrefix(pattern_) : pattern_.substr(0, wildcard);
-  has_wildcard_ = term ? TermHasWildcard(pattern_) : wildcard != std::string::npos;
+  const std::string prefix =
+      term ? protocol::TermLiteralPrefix(pattern_) : pattern_.substr(0, wildcard);
+  has_wildcard_ = term ? protocol::TermHasWildcard(pattern_) : wildcard != std::string::npos;
   prefix_key_ = has_wildcard_ ? SharedKeyStart(language, prefix) : language.NormaliseWord(prefix);
 }
 
@@ -68,7 +69,7 @@ KeyMatch NamePattern::CompareKey(std::string_view key) const {
     return PlaceOf<std::string_view>(key, prefix_key_);
   }
   if (pattern_ == "*") return KeyMatch::MATCH;
-  const auto match = syntax_ == Syntax::TERM ? MatchTermPattern : MatchWildcard;
+  const auto match = syntax_ == Syntax::TERM ? protocol::MatchTermPattern : protocol::MatchWildcard;
   return match(pattern_, language_.WordOfKey(key)) == 0 ? KeyMatch::MATCH : KeyMatch::SKIP;
 }
 

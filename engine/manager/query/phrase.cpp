@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/manager/language/language.h"
-#include "engine/manager/language/wildcard.h"
 #include "engine/protocol/query_node.h"
+#include "engine/protocol/wildcard.h"
 #include "platform/system/ascii.h"
 
 namespace kestrune::engine {
@@ -32,8 +32,8 @@ void Phrase::AddWord(const PhraseNode& node, const Language& language) {
   } else {
     while (!texts.empty()) {
       const std::string term = language.ToLower(TakeUntil(texts, '\0'));
-      const bool is_pattern = TermHasWildcard(term);
-      AddTerm(is_pattern ? term : TermLiteralPrefix(term), is_pattern);
+      const bool is_pattern = protocol::TermHasWildcard(term);
+      AddTerm(is_pattern ? term : protocol::TermLiteralPrefix(term), is_pattern);
     }
   }
   ++word_count_;
@@ -41,7 +41,7 @@ void Phrase::AddWord(const PhraseNode& node, const Language& language) {
 
 void Phrase::AddTerm(std::string text, bool is_pattern) {
   if (text.empty()) return;
-  const std::string prefix = is_pattern ? TermLiteralPrefix(text) : text;
+  const std::string prefix = is_pattern ? protocol::TermLiteralPrefix(text) : text;
   if (prefix.empty()) {
     may_start_.fill(true);
   } else {
@@ -53,7 +53,7 @@ void Phrase::AddTerm(std::string text, bool is_pattern) {
 Phrase::WordSet Phrase::MatchTerms(std::string_view word) const {
   WordSet words = 0;
   for (const Term& term : terms_) {
-    if (term.is_pattern ? MatchTermPattern(term.text, word) == 0 : term.text == word) {
+    if (term.is_pattern ? protocol::MatchTermPattern(term.text, word) == 0 : term.text == word) {
       words |= term.word;
     }
   }

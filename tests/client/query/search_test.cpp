@@ -19,7 +19,7 @@ class Searching : public ClientTest {
     Add("#Job#", book);
     Add("@Why?@#Why?#", chapter);
     Add("The king's men, well-read, paid 3.50 in 1611.");
-    Add("<tA shepherd's talet> of <y1611y>");
+    Add("<tA shepherd's talet> of <y1611y>, <yunknowny>");
     Add("#Who#", chapter);
     Add("Shep*herds* and the <hking of menh>{a king in a note}");
     Add("#Ruth#", book);
@@ -75,6 +75,7 @@ TEST_F(Searching, MarksWhatTheEngineMatched) {
       {"\"men the\"@2", "2[The][men]"},
       {"1611", "2[1611]3[1611]"},
       {"[Field Year:1611]", "3[1611]"},
+      {"[Field Year:<2000]", "3[1611]"},
       {"[Field Year:>1611]", "7[2000]"},
       {"[Field Title]", "3[A shepherd's tale]"},
       {"[Field Title:a]", "3[A]"},

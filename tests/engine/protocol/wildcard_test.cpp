@@ -1,8 +1,8 @@
-#include "engine/manager/language/wildcard.h"
+#include "engine/protocol/wildcard.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrune::engine {
+namespace kestrune::protocol {
 namespace {
 
 struct Case {
@@ -35,4 +35,4 @@ TEST(Wildcard, InATermCanBeEscaped) {
 }
 
 }  // namespace
-}  // namespace kestrune::engine
+}  // namespace kestrune::protocol
