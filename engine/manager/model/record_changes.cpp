@@ -29,6 +29,17 @@ void LeaveAllGroups(VirezuduManager& manager, const RecordEntry& record) {
   if (record.marker) LeaveReconcileSet(manager, record.tumbler);
 }
 
+// The marker stays even if it hides nothing. The index changes that are put off still name the
+// place, so the commit must notice when another connection has put a record there.
+void ReplaceByMarker(VirezuduManager& manager, RecordEntry record) {
+  RecordEntry marker = record;
+  manager.RemoveEntry(record);
+  marker.ForgetBlocks();
+  marker.layer = manager.TopIndex();
+  marker.flags = ENTRY_HIDES;
+  marker.Put(manager.TopStore());
+}
+
 }  // namespace
 
 void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
@@ -105,8 +116,7 @@ void VirezuduManager::feDestroyRecord(protocol::DestroyRecordBlock& block) {
     id.SetFromRecordKey(record);
     RemoveEntry(id);
   }
-  const uint32_t origin = record.origin;
-  RemoveEntry(record, [&] { record.origin = origin; });
+  ReplaceByMarker(*this, record);
 }
 
 }  // namespace kestrune::engine

@@ -92,6 +92,13 @@ TEST_P(Racing, AChangeToAnOvertakenRecordIsRefused) {
   }
 }
 
+TEST_P(Racing, ARecordThatCameAndWentLeavesAnotherAtItsPlaceIndexed) {
+  const RecordPath place = early_.AddRecord(&second_, "same");
+  Destroy(Late(), Late().AddRecord(&second_, "same"));
+  ExpectLateRefused();
+  EXPECT_EQ(WithWord("same"), Places{PlaceOf(place)});
+}
+
 TEST_P(Racing, ADestroyedRecordJoinsNoGroup) {
   Join(Late(), red_);
   Destroy(early_, first_);
