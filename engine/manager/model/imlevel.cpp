@@ -10,6 +10,13 @@ namespace {
 constexpr uint16_t FIRST_CONNECTION_ID = 2;
 constexpr uint16_t LAST_CONNECTION_ID = 125;
 
+// An amendment's copy of the name is out of date once another connection renames the level.
+void RefreshName(const VirezuduManager& manager, LevelDefinition& level) {
+  if (!IsAmendment(level)) return;
+  LevelDefinition named = level;
+  if (manager.FindEntryPart(named, CHANGED_NAME)) level.name = named.name;
+}
+
 // Loads the levels into `level`, in order, until one is wanted.
 template <typename Test>
 bool FindLevel(const VirezuduManager& manager, LevelDefinition& level, Test is_wanted) {
@@ -17,6 +24,7 @@ bool FindLevel(const VirezuduManager& manager, LevelDefinition& level, Test is_w
   level.level_id = DEFAULT_LEVEL_ID;
   bool found = false;
   manager.ForEachEntry(level, [&] {
+    RefreshName(manager, level);
     found = is_wanted();
     return !found;
   });

@@ -135,6 +135,17 @@ TEST_P(Racing, ARemovedFieldStaysRemoved) {
   EXPECT_EQ(Failure(Late(), FE_READ_FIELD, ReadFieldBlock{.item_id = field}), "-121 18.175");
 }
 
+TEST_P(Racing, ANameGivenElsewhereIsTakenEvenOnALevelChangedHere) {
+  const RecordPath heading = early_.AddRecord(nullptr, "heading", chapter_);
+  early_.Commit();
+  Send(Late(), FE_REFRESH_VIREZUDU);
+  Destroy(Late(), heading);
+  EXPECT_EQ(Find(Late(), {{QN_LEVEL, chapter_}}), Places{});
+  Send(early_, FE_RENAME_LEVEL, RenameLevelBlock{.old_name = "Chapter", .new_name = "Part"});
+  early_.Commit();
+  EXPECT_EQ(Failure(Late(), FE_ADD_LEVEL, AddLevelBlock{.name = "Part"}), "-5 17.282");
+}
+
 TEST_F(TwoConnections, RecordIdsFollowOnAndNeverRepeat) {
   Connect(false);
   const auto add = [](const Infobase& book, RecordPath& after) -> uint32_t {
