@@ -243,6 +243,12 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ignored);
 }
 
+std::string RealPath(const std::string& path) {
+  std::error_code error;
+  const std::string real = std::filesystem::canonical(path, error);
+  return error ? path : real;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit) {
   const Descriptor file(open(path.c_str(), OPEN_FLAGS | O_RDONLY));
   const auto status = StatusOfRegularFile(file);

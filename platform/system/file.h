@@ -80,6 +80,8 @@ bool FileExists(const std::string& path);  // Anything of that name, a folder to
 bool FolderExists(const std::string& path);
 bool MayWriteFile(const std::string& path);
 bool IsSameFile(const std::string& a, const std::string& b);
+// The absolute path of a file with every symbolic link followed, or `path` if there is none.
+std::string RealPath(const std::string& path);
 
 // The contents of a regular file of at most `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit = SIZE_MAX);

@@ -63,6 +63,13 @@ class PagedFile : public EngineObject {
     WriteBlock(Block::RANGE.offset, block.bytes, MaskOf(Block::MASK));
   }
 
+  IdentityBlock ReadCounterTable() { return ReadHeaderBlock<IdentityBlock>(); }
+  void WriteCounterTable(const IdentityBlock& block) { WriteHeaderBlock(block); }
+  ChangeBlock ReadChangeCounters() { return ReadHeaderBlock<ChangeBlock>(); }
+  void WriteChangeCounters(const ChangeBlock& block) { WriteHeaderBlock(block); }
+  TitleBlock ReadTitleBlock() { return ReadHeaderBlock<TitleBlock>(); }
+  void WriteTitleBlock(const TitleBlock& block) { WriteHeaderBlock(block); }
+
   // Both take AppBlock::DATA_SIZE bytes. What is written is on disk at once.
   void ReadAppBlock(ByteSpan data);
   void WriteAppBlock(ByteView data);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/storage/index/typed_record.h"
-#include "engine/storage/index/varint.h"
+#include "engine/storage/streams/varint.h"
 
 namespace kestrune::engine {
 

@@ -3,6 +3,7 @@
 #include "engine/storage/files/patience.h"
 #include "engine/storage/pages/damage.h"
 #include "engine/storage/sharing/lock_file.h"
+#include "engine/storage/sharing/parked_pages.h"
 #include "engine/storage/sharing/pmgr1.h"
 #include "engine/storage/sharing/transaction.h"
 #include "engine/storage/support/trace.h"
@@ -181,7 +182,7 @@ bool SharedVirezuduFile::IsBeingCommitted() {
 }
 
 // A lock file is held for microseconds, and for every claim. Its edit control is therefore the
-// registry's lock itself, which costs no write and needs no clearing up after a death.
+// registry's lock itself, which costs no write and ends with its holder.
 void SharedVirezuduFile::AcquireEditControl(uint16_t id) {
   uint16_t holder = id;
   if (Kind() == FileKind::LOCK) {
@@ -195,6 +196,7 @@ void SharedVirezuduFile::AcquireEditControl(uint16_t id) {
   try {
     if (holder != id) AwaitEditControl(id, holder);
     Refresh();
+    if (Kind() == FileKind::LOCK) PlaceParkedPages(*this);
   } catch (...) {
     ReleaseEditControl(id);
     throw;

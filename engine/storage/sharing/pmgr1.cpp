@@ -22,6 +22,7 @@ SharedVirezuduFile::~SharedVirezuduFile() {
 void SharedVirezuduFile::Open(const std::string& path, OpenFlags flags,
                               const FileDescription& description) {
   CachedFile::Open(path, flags, description);
+  real_path_ = platform::RealPath(GetName());
   if (!WasCreated()) RequireFinishedCommits(Site{167});
 }
 
@@ -118,14 +119,17 @@ uint32_t SharedVirezuduFile::NextValueOfSeries(uint16_t id) {
   return series_.next++;
 }
 
-// Values that cannot be given back are merely never used.
+// Values that do not get back to the disk are merely never used, so this asks for no flush: one
+// that failed here would make a finished commit look as if it had failed.
 void SharedVirezuduFile::EndSeries() {
   const Series series = std::exchange(series_, {});
   if (series.next == series.end) return;
+  const bool unflushed = counters_unflushed_;
   ResultOf([&] {
     AccessCounter(series.id, Site{408},
                   [&](uint32_t value) { return value == series.end ? series.next : value; });
   });
+  counters_unflushed_ = unflushed;
 }
 
 void SharedVirezuduFile::FlushCounters() {
@@ -140,7 +144,7 @@ void SharedVirezuduFile::FlushToDisk() {
 
 std::string SharedVirezuduFile::CompanionPath(std::string_view extension,
                                               std::string_view subfolder) const {
-  PathParts parts = SplitPath(MakeShortFileName(GetName()));
+  PathParts parts = SplitPath(MakeShortFileName(real_path_));
   const std::string folder = parts.folder + std::string(subfolder) + "/";
   if (!subfolder.empty() && Format() != OLDEST_FILE_FORMAT && platform::FolderExists(folder)) {
     parts.folder = folder;

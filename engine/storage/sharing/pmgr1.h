@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/storage/files/cached_file.h"
 #include "engine/storage/files/registry_page.h"
 #include "engine/storage/pages/bit_set.h"
-#include "engine/storage/pages/cached_file.h"
 
 namespace kestrune::engine {
 
@@ -123,6 +123,8 @@ class SharedVirezuduFile : public CachedFile {
   void CreateLockFile(TitleBlock block);
   void ForgetLockFile(TitleBlock& block);
 
+  // Users who reach the file through different links must agree on where its companions are.
+  std::string real_path_;
   BitSet own_connections_;
   std::unique_ptr<LockFile> lock_file_;
   bool counters_unflushed_ = false;

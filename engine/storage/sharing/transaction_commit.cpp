@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/sharing/parked_pages.h"
 #include "engine/storage/sharing/transaction.h"
 
 namespace kestrune::engine {
@@ -96,16 +97,17 @@ void Transaction::WriteWithLog(const ChangeBlock& changes) {
   }
 }
 
-// Nobody reads a lock file without holding it, so the order only has to leave something sound if we
-// die. One page is written whole or not at all. With more, the file says "empty" until they are all
-// there: it is better to lose the claims than to stop every user with a broken tree.
+// Nobody reads a lock file without holding it, so the order only has to leave something whole if we
+// die. Most claims change one page and no root, and one page is written whole or not at all.
 void Transaction::WriteWithoutLog(const ChangeBlock& changes) {
-  const bool single_write = private_pages_.Count() == 1 && allocation_.roots == file_->Roots();
-  ChangeBlock first = changes;
-  if (!single_write) first.SetRoots({});
-  file_->WriteHeaderBlock(first);
+  if (private_pages_.Count() == 1 && allocation_.roots == file_->Roots()) {
+    file_->WriteChangeCounters(changes);
+    WritePrivatePages();
+    return;
+  }
+  ParkPages(*file_, private_pages_, changes);
   WritePrivatePages();
-  if (!single_write) file_->WriteHeaderBlock(changes);
+  file_->WriteChangeCounters(changes);
 }
 
 void Transaction::WritePrivatePages() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/storage/index/varint.h"
+#include "engine/storage/streams/varint.h"
 
 namespace kestrune::engine {
 namespace {

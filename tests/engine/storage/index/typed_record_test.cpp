@@ -1,6 +1,6 @@
 #include "engine/storage/index/typed_record.h"
 
-#include "engine/storage/index/varint.h"
+#include "engine/storage/streams/varint.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "tests/engine/storage/index/sample_records.h"
 #include "tests/engine/storage/pages/memory_store_test.h"
@@ -19,11 +19,11 @@ struct Sample : TypedRecord {
   };
 
   Sample()
-      : TypedRecord(LAYOUT<Field<'S', &S::kind>, Field<'L', &S::id>, Field<'N', &S::name, &Name::text>,
-                           Field<'T', &S::place>, Field<'D', &S::number>,
-                           Field<'b', &S::name, &Name::mask>, Field<'m', &S::in_memory>,
-                           Field<'c', &S::side>, Field<'R', &S::data>, Field<'o', &S::old_chain>,
-                           Field<'i', &S::hits>>) {}
+      : TypedRecord(
+            LAYOUT<Field<'S', &S::kind>, Field<'L', &S::id>, Field<'N', &S::name, &Name::text>,
+                   Field<'T', &S::place>, Field<'D', &S::number>, Field<'b', &S::name, &Name::mask>,
+                   Field<'m', &S::in_memory>, Field<'c', &S::side>, Field<'R', &S::data>,
+                   Field<'o', &S::old_chain>, Field<'i', &S::hits>>) {}
 
   auto Key() const { return std::tie(kind, id, name.text, place, number); }
 
@@ -78,7 +78,8 @@ TEST(Varint, PacksWithABiasPerContinuationByte) {
 }
 
 TEST_F(TypedRecords, TheLayerAndTheFormatDecideWhichFieldsArePacked) {
-  const Bytes head = {0x81, 0x2C, 5, 'a', 'b', 0, 2, 3, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 1, 0xEE};
+  const Bytes head = {0x81, 0x2C, 5, 'a', 'b', 0, 2, 3,    0x80, 0,
+                      0,    0,    0, 0,   0,   0, 0, 0x40, 1,    0xEE};
   const struct {
     uint16_t layer;
     RequestGlobals globals;

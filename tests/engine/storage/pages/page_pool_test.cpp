@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/storage/pages/cached_file.h"
+#include "engine/storage/files/cached_file.h"
 #include "platform/system/registry.h"
 #include "tests/engine/storage/support/raises.h"
 #include "tests/support/fake_clock.h"
@@ -115,6 +115,9 @@ TEST_F(CachedFileTest, ARefreshFreesThePagesUnderAChangedCounter) {
   EXPECT_EQ(pool_.PageCount(), 1u);
   EXPECT_EQ(StampOfPage(3), 2u);
 
+  Publish(0x10001, 4);
+  file_.Refresh();
+  EXPECT_EQ(StampOfPage(3), 2u);
   WritePage(3, 0x10002);
   Publish(0x10002, 3);  // The counter has come round to the same value.
   file_.Refresh();

@@ -115,6 +115,13 @@ TEST_F(RecoveryTest, ShadowsAreJournaledToo) {
   EXPECT_FALSE(IsChanged(next));
 }
 
+TEST_F(RecoveryTest, TheLogIsFoundByWayOfALinkToTheFile) {
+  DieInMidCommit();
+  std::filesystem::create_symlink(path_, folder_.Path("current.kbx"));
+  User next(folder_.Path("current.kbx"));
+  EXPECT_FALSE(IsChanged(next));
+}
+
 TEST_F(RecoveryTest, AFailedOperationIsReportedTrulyAndTheWriterCanGoOn) {
   for (const Fault fault : {Fault::FAIL_ONCE, Fault::DISK_FULL}) {
     for (int at = 0, struck = true; struck; ++at) {
@@ -153,6 +160,20 @@ TEST_F(RecoveryTest, AFailedCommitCannotBeRepeatedIntoASuccess) {
   EXPECT_EQ(user.store.AbortLevel(), 0);
 }
 
+TEST_F(RecoveryTest, GivingBackCounterValuesCannotFailACommit) {
+  constexpr int ENOUGH_TO_TAKE_VALUES_AHEAD = 17;
+  for (int at = 0, struck = true; struck; ++at) {
+    Reset();
+    User user(path_);
+    for (int i = 0; i < ENOUGH_TO_TAKE_VALUES_AHEAD; ++i) user.file.NextValueOfSeries(3);
+    user.Write(3, 30);
+    const FaultyFiles files(Fault::FAIL_ONCE, at);
+    const bool done = ResultOf([&] { user.store.CommitLevel(); }) == 0;
+    struck = files.Struck();
+    EXPECT_EQ(user.Read(3) == 30, done) << at;
+  }
+}
+
 TEST_F(RecoveryTest, ARecoveryThatIsCutShortIsDoneAgain) {
   DieInMidCommit();
   const std::string crashed = test::ReadFile(path_);
@@ -188,7 +209,7 @@ TEST_F(RecoveryTest, AnUnfinishedCommitThatCannotBeUndoneIsRefused) {
   EXPECT_RAISES(User{path_}, "50.167");
 }
 
-TEST_F(RecoveryTest, AUserKilledWhileClaimingStopsNobodyElse) {
+TEST_F(RecoveryTest, AUserKilledWhileClaimingStopsNobodyAndLosesNobodysClaims) {
   for (int at = 0, status = 1; status != 0; ++at) {
     SCOPED_TRACE(at);
     ChildProcess child([&](Peer& parent) {
@@ -205,6 +226,7 @@ TEST_F(RecoveryTest, AUserKilledWhileClaimingStopsNobodyElse) {
     User next(path_);
     user.Take(RecordClaim({2}));
     next.Take(LevelNameClaim("Book"));
+    EXPECT_RAISES(next.Take(RecordClaim({1})), "41.157");
     EXPECT_RAISES(next.Take(RecordClaim({2})), "41.157");
   }
 }

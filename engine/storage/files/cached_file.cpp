@@ -1,4 +1,4 @@
-#include "engine/storage/pages/cached_file.h"
+#include "engine/storage/files/cached_file.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -88,10 +88,10 @@ uint32_t CachedFile::Refresh() {
 void CachedFile::AdoptChanges(const ChangeBlock& changes) {
   roots_ = changes.Roots();
   const uint32_t commits = changes.Stamp() - Stamp();
-  // After very many commits a counter may have come round to the value that we hold.
-  const bool counters_wrapped = commits > UINT16_MAX;
   for (size_t i = 0; commits != 0 && i < ChangeBlock::COUNTER_COUNT; ++i) {
-    if (changes.Counter(i) == changes_.Counter(i) && !counters_wrapped) continue;
+    // A counter is half a stamp, so one of these commits may have set it to the value that it had.
+    const bool may_be_new = static_cast<uint16_t>(changes.Counter(i) - Stamp() - 1) < commits;
+    if (changes.Counter(i) == changes_.Counter(i) && !may_be_new) continue;
     for (size_t bucket = i; bucket < PagePool::BUCKET_COUNT; bucket += ChangeBlock::COUNTER_COUNT) {
       statistics_.pages_cleared += PagePool::Instance().DropBucketPages(bucket, owner_);
     }
