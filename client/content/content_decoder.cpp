@@ -11,7 +11,6 @@
 #include "client/content/layouts.h"
 #include "client/content/link_items.h"
 #include "client/content/table_items.h"
-#include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
 namespace {

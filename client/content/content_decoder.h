@@ -3,8 +3,8 @@
 
 #include <kbx.h>
 
-#include "client/content/catalog.h"
 #include "client/content/content_units.h"
+#include "client/core/catalog.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {

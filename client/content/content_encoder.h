@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "engine/protocol/content_stream.h"
 
 namespace kestrune::client {

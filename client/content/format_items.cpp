@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/content/font_names.h"
 #include "client/content/layouts.h"
 #include "platform/system/ascii.h"
 
@@ -45,8 +46,7 @@ bool SameCharValue(uint8_t sub, const CharFormat& a, const CharFormat& b) {
 
 //   | short ID of the face name | u8 A | u8 B |
 void WriteOlderTypeface(Catalog& catalog, const CharFormat& format, PayloadWriter& out) {
-  const std::string face(FieldText(format.face_name));
-  AppendShortId(out.Written(), catalog.FindOrCreateName(CLASS_OLDER_FONT, face));
+  AppendShortId(out.Written(), GetFontIdByName(catalog, FieldText(format.face_name)));
   out.U8(format.font_a);
   out.U8(format.font_b);
 }

@@ -3,7 +3,7 @@
 
 #include <kbx.h>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "engine/protocol/content_stream.h"
 
 namespace kestrune::client {

@@ -1,9 +1,9 @@
 // Finds the places in a record that satisfied a query. The engine only knows that the record did.
 #pragma once
 
-#include "client/content/catalog.h"
 #include "client/content/content_units.h"
 #include "client/content/hit_terms.h"
+#include "client/core/catalog.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {

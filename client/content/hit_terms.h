@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "client/query/query_node_list.h"
 
 namespace kestrune::client {

@@ -1,5 +1,6 @@
 #include "client/content/link_items.h"
 
+#include "client/content/font_names.h"
 #include "client/content/layouts.h"
 
 namespace kestrune::client {
@@ -7,7 +8,6 @@ namespace {
 
 constexpr size_t MAX_PROGRAM_LINK = 511;
 constexpr size_t OPTION_SIZE = 1;
-constexpr ResourceClass CLASS_INFOBASE_NAME = CLASS_FONT_NAME;  // The two share a class.
 
 // Where a link leads, in the current form.
 //
@@ -21,13 +21,11 @@ void InfobaseLayout(auto& io, auto& link) {
 
 // The same in the older forms: the ID of the infobase's name, or 0.
 void WriteOlderInfobase(Catalog& catalog, const auto& link, PayloadWriter& out) {
-  const std::string name(FieldText(link.infobase_name));
-  out.U32(link.external ? catalog.FindOrCreateName(CLASS_INFOBASE_NAME, name) : 0);
+  out.U32(link.external ? FindOrCreateFontName(catalog, FieldText(link.infobase_name)) : 0);
 }
 
 template <size_t SIZE>
-bool LookUpName(Catalog& catalog, uint32_t id, char (&field)[SIZE]) {
-  const std::optional<std::string> name = catalog.TryNameOf(id);
+bool SetIfFound(char (&field)[SIZE], const std::optional<std::string>& name) {
   if (name) SetFieldText(field, *name);
   return name.has_value();
 }
@@ -35,7 +33,7 @@ bool LookUpName(Catalog& catalog, uint32_t id, char (&field)[SIZE]) {
 bool ReadOlderInfobase(Catalog& catalog, PayloadReader& in, auto& link) {
   const uint32_t id = in.Take<uint32_t>();
   link.external = id != 0;
-  return !link.external || LookUpName(catalog, id, link.infobase_name);
+  return !link.external || SetIfFound(link.infobase_name, GetFontName(catalog, id));
 }
 
 // The older forms put an object's class before its ID. No reader needs it.
@@ -96,7 +94,9 @@ bool ReadJumpLink(Catalog& catalog, PayloadReader& in, JumpLinkData& link) {
     return true;
   }
   if (!ReadOlderInfobase(catalog, in, link)) return false;
-  if (!link.external) return LookUpName(catalog, in.Take<uint32_t>(), link.destination_name);
+  if (!link.external) {
+    return SetIfFound(link.destination_name, catalog.TryNameOf(in.Take<uint32_t>()));
+  }
   in.TerminatedText(link.destination_name);
   return true;
 }

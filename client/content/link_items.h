@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "client/content/catalog.h"
 #include "client/content/payload.h"
+#include "client/core/catalog.h"
 
 namespace kestrune::client {
 

@@ -2,22 +2,25 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
 
+#include "client/content/font_names.h"
 #include "client/content/layouts.h"
 
 namespace kestrune::client {
 namespace {
-
-// What the font ID 0 of the older forms stands for.
-constexpr std::string_view DEFAULT_FACE = "Times New Roman";
-constexpr uint8_t DEFAULT_FONT_BYTE = 1;
 
 // A stored format differs from content in one thing: every 16-bit field has a sign.
 struct PackedReader : PayloadReader {
   PackedReader(ByteView packed, size_t size) : PayloadReader(Slice(packed, 0, size)) {}
   void U16(auto& value) { I16(value); }
 };
+
+template <typename Packed>
+Packed AsPacked(PayloadWriter& out) {
+  Packed packed = {};
+  StoreBytes(packed, 0, out.Written());
+  return packed;
+}
 
 // The eight flags, as the bits of one byte.
 template <typename Io>
@@ -66,33 +69,34 @@ void ParaLayout(auto& io, auto& format) {
 }
 
 // The 19 bytes of an older character format, for one that sets the attributes of `mask`.
-void PackOlderChar(Catalog& catalog, const CharFormat& format, uint32_t mask, ByteSpan packed) {
-  const std::string face(FieldText(format.face_name));
+void PackOlderChar(Catalog& catalog, const CharFormat& format, uint32_t mask, PayloadWriter& out) {
+  const std::string_view face = FieldText(format.face_name);
   const bool has_face = (mask & CHAR_TYPEFACE) && !face.empty();
-  PayloadWriter out;
   FlagBitsLayout(out, format);
-  out.U32(has_face ? catalog.FindOrCreateName(CLASS_OLDER_FONT, face) : 0);
+  out.U32(has_face ? GetFontIdByName(catalog, face) : 0);
   CharValuesLayout(out, format);
-  StoreBytes(packed, 0, out.Written());
 }
 
 CharFormat UnpackOlderChar(Catalog& catalog, uint32_t mask, ByteView packed) {
   auto format = EmptyRecord<CharFormat>();
   format.mask = mask;
-  PackedReader in(packed, PACKED_CHAR_FORMAT_19_SIZE);
+  PackedReader in(packed, sizeof(PackedCharFormat19));
   FlagBitsLayout(in, format);
   const uint32_t font_id = in.Take<uint32_t>();
   CharValuesLayout(in, format);
 
   if (!(mask & CHAR_TYPEFACE)) return format;
-  SetFieldText(format.face_name, font_id ? catalog.NameOf(font_id) : DEFAULT_FACE);
-  if (font_id == 0) format.font_a = format.font_b = DEFAULT_FONT_BYTE;
+  if (font_id == 0) {
+    SetDefaultTypeface(format);
+  } else {
+    SetFieldText(format.face_name, GetFontNameById(catalog, font_id));
+  }
   return format;
 }
 
 }  // namespace
 
-void PackCharFormat(const CharFormat& format, ByteSpan packed) {
+PackedCharFormat PackCharFormat(const CharFormat& format) {
   const std::string_view face = FieldText(format.face_name);
   PayloadWriter out;
   out.U32(format.mask);
@@ -100,12 +104,12 @@ void PackCharFormat(const CharFormat& format, ByteSpan packed) {
   out.Text(face);
   out.Skip(sizeof format.face_name - face.size());
   CharValuesLayout(out, format);
-  StoreBytes(packed, 0, out.Written());
+  return AsPacked<PackedCharFormat>(out);
 }
 
 CharFormat UnpackCharFormat(ByteView packed) {
   auto format = EmptyRecord<CharFormat>();
-  PackedReader in(packed, PACKED_CHAR_FORMAT_SIZE);
+  PackedReader in(packed, sizeof(PackedCharFormat));
   in.U32(format.mask);
   FlagBitsLayout(in, format);
   SetFieldText(format.face_name, TextInField(in.TakeBytes(sizeof format.face_name)));
@@ -113,50 +117,59 @@ CharFormat UnpackCharFormat(ByteView packed) {
   return format;
 }
 
-void PackParaFormat(const ParaFormat& format, ByteSpan packed) {
+PackedParaFormat PackParaFormat(const ParaFormat& format) {
   PayloadWriter out;
   ParaLayout(out, format);
-  StoreBytes(packed, 0, out.Written());
+  return AsPacked<PackedParaFormat>(out);
 }
 
 ParaFormat UnpackParaFormat(ByteView packed) {
   auto format = EmptyRecord<ParaFormat>();
-  PackedReader in(packed, PACKED_PARA_FORMAT_SIZE);
+  PackedReader in(packed, sizeof(PackedParaFormat));
   ParaLayout(in, format);
   return format;
 }
 
-void PackCharFormat21(Catalog& catalog, const CharFormat& format, ByteSpan packed) {
-  StoreU16(packed, 0, static_cast<uint16_t>(format.mask));
-  PackOlderChar(catalog, format, format.mask, Slice(packed, sizeof(uint16_t)));
+PackedCharFormat21 PackCharFormat21(Catalog& catalog, const CharFormat& format) {
+  PayloadWriter out;
+  out.U16(format.mask);
+  PackOlderChar(catalog, format, format.mask, out);
+  return AsPacked<PackedCharFormat21>(out);
 }
 
 CharFormat UnpackCharFormat21(Catalog& catalog, ByteView packed) {
   return UnpackOlderChar(catalog, Load<int16_t>(packed, 0), Slice(packed, sizeof(uint16_t)));
 }
 
-void PackCharFormat19(Catalog& catalog, const CharFormat& format, ByteSpan packed) {
-  PackOlderChar(catalog, format, KBX_ALL_ATTRIBUTES, packed);
+PackedCharFormat19 PackCharFormat19(Catalog& catalog, const CharFormat& format) {
+  PayloadWriter out;
+  PackOlderChar(catalog, format, KBX_ALL_ATTRIBUTES, out);
+  return AsPacked<PackedCharFormat19>(out);
 }
 
 CharFormat UnpackCharFormat19(Catalog& catalog, ByteView packed) {
   return UnpackOlderChar(catalog, KBX_ALL_ATTRIBUTES, packed);
 }
 
-void PackParaFormat162(const ParaFormat& format, ByteSpan packed) {
+PackedParaFormat162 PackParaFormat162(const ParaFormat& format) {
   PayloadWriter out;
   ParaValuesLayout(out, format);
   OlderBorderLayout(out, format);
-  StoreBytes(packed, 0, out.Written());
+  return AsPacked<PackedParaFormat162>(out);
 }
 
 ParaFormat UnpackParaFormat162(ByteView packed) {
   auto format = EmptyRecord<ParaFormat>();
   format.mask = KBX_ALL_ATTRIBUTES;
-  PackedReader in(packed, PACKED_PARA_FORMAT_162_SIZE);
+  PackedReader in(packed, sizeof(PackedParaFormat162));
   ParaValuesLayout(in, format);
   OlderBorderLayout(in, format);
   return format;
+}
+
+void SetDefaultTypeface(CharFormat& format) {
+  SetFieldText(format.face_name, "Times New Roman");
+  format.font_a = format.font_b = 1;
 }
 
 }  // namespace kestrune::client

@@ -9,30 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "client/core/api_records.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {
-
-// The text of a record's field, which the caller may have left without its NUL.
-template <size_t SIZE>
-std::string_view FieldText(const char (&field)[SIZE]) {
-  return TextInField(AsBytes({field, SIZE - 1}));
-}
-
-// Cuts `text` to the field.
-template <size_t SIZE>
-void SetFieldText(char (&field)[SIZE], std::string_view text) {
-  std::fill(field + text.copy(field, SIZE - 1), field + SIZE, '\0');
-}
-
-// An API record with nothing set but its size.
-template <typename Record>
-Record EmptyRecord() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  record.size = sizeof record;
-  return record;
-}
 
 class PayloadWriter {
  public:

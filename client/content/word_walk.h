@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "client/content/catalog.h"
 #include "client/content/content_units.h"
+#include "client/core/catalog.h"
 
 namespace kestrune::client {
 

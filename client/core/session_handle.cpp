@@ -1,14 +1,14 @@
 #include "client/core/session_handle.h"
 
-#include "client/core/text_buffer.h"
+#include "client/core/api_records.h"
 #include "client/core/virezudu_handle.h"
 
 using namespace kestrune::client;
 
 SessionHandle::SessionHandle(const char* user_name, const char* user_password)
     : engine(OpenEngineSession()) {
-  CopyText(user_name, user);
-  CopyText(user_password, password);
+  CopyName(user_name, user);
+  CopyName(user_password, password);
 }
 
 SessionHandle::~SessionHandle() {

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/system/ascii.h"
+
 namespace kestrune::client {
 namespace {
 
@@ -48,6 +50,14 @@ const char* LoadCachedString(uint32_t id) {
   if (id - STRING_NOTE < std::size(KEYWORDS)) return KEYWORDS[id - STRING_NOTE];
   if (id - STRING_FIRST_PROMPT < std::size(PROMPTS)) return PROMPTS[id - STRING_FIRST_PROMPT];
   return NO_SUCH_TEXT;
+}
+
+int CompareTextsNoCase(std::string_view a, std::string_view b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (i == a.size() || i == b.size()) return (i < a.size()) - (i < b.size());
+    if (const int order = uint8_t(LowerAscii(a[i])) - uint8_t(LowerAscii(b[i]))) return order;
+  }
+  return 0;
 }
 
 }  // namespace kestrune::client

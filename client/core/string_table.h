@@ -1,7 +1,9 @@
 // The library's texts that a translation would replace: the query language's keywords and prompts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kestrune::client {
 
@@ -24,5 +26,9 @@ enum StringId : uint32_t {
 // The text of that number, or a warning when there is none. The table is compiled in, so a text
 // costs one index and stays valid for as long as the library is loaded.
 const char* LoadCachedString(uint32_t id);
+
+// Orders two texts by at most `length` of their characters, taking a to z as equal to A to Z. For
+// the keywords, whose case does not depend on an infobase's language.
+int CompareTextsNoCase(std::string_view a, std::string_view b, size_t length = SIZE_MAX);
 
 }  // namespace kestrune::client

@@ -1,4 +1,5 @@
 // Creating, opening, shadowing, closing and deleting infobases.
+#include "client/content/packed_formats.h"
 #include "client/core/revision_date.h"
 #include "client/core/session_handle.h"
 #include "client/core/virezudu_handle.h"
@@ -88,8 +89,7 @@ void AddDefaultLevelFormat(VirezuduHandle& infobase) {
   constexpr int32_t TEN_POINTS = 200;
   ParagraphRecord format = {};
   format.paragraph.p3 = 1;
-  CopyText("Times New Roman", format.character.face_name, sizeof format.character.face_name);
-  format.character.font_a = format.character.font_b = 1;
+  SetDefaultTypeface(format.character);
   format.character.twips = TEN_POINTS;
   CreateItemFormat(infobase, CLASS_LEVEL_FORMAT, 0,
                    PackParagraphRecord(infobase, CLASS_LEVEL_FORMAT, format));

@@ -5,14 +5,14 @@
 #include <kbx.h>
 
 #include <string>
-#include <type_traits>
 
-#include "client/content/infobase_catalog.h"
+#include "client/core/api_records.h"
 #include "client/core/character_tables.h"
 #include "client/core/engine_binding.h"
 #include "client/core/event_list.h"
 #include "client/core/handle_list.h"
 #include "client/items/class_table.h"
+#include "client/items/infobase_catalog.h"
 #include "client/items/item_cache.h"
 #include "client/items/level_table.h"
 #include "client/records/record_id_cache.h"
@@ -30,14 +30,6 @@ enum Right : uint32_t {
   RIGHT_LINK_STYLES = 0x80,
   RIGHT_PROPERTIES = 0x1000,
 };
-
-constexpr ItemId MakeItemId(uint32_t id) { return {{id, 0, 0, 0}}; }
-
-// Gives the caller a result, if it asked for it.
-template <typename Value>
-void StoreIfWanted(Value* wanted, const std::type_identity_t<Value>& value) {
-  if (wanted != nullptr) *wanted = value;
-}
 
 }  // namespace kestrune::client
 

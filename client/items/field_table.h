@@ -6,18 +6,9 @@
 #include <optional>
 
 #include "client/core/engine_binding.h"
+#include "client/core/item_kinds.h"
 
 namespace kestrune::client {
-
-enum class ItemKind : uint16_t {
-  TEXT = 1,
-  FIELD = 2,
-  HIGHLIGHTER = 3,
-  NOTE = 4,
-  POPUP = 5,
-  JUMP = 6,
-  BOOKMARK = 7,
-};
 
 constexpr uint16_t EngineKind(ItemKind kind) {
   return static_cast<uint16_t>(kind) + ITEM_KIND_OFFSET;

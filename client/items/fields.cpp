@@ -40,18 +40,11 @@ const char* DefinitionOrEmpty(const char* definition) {
   return definition != nullptr ? CheckedName(definition) : "";
 }
 
-Bytes PackDisplayFormat(const ItemFamily& family, VirezuduHandle& infobase,
-                        const CharFormat* format) {
-  CheckedRecord(format);
-  infobase.Require(family.right);
-  return PackCharacterRecord(infobase, *format);
-}
-
 KbxStatus Add(const ItemFamily& family, VirezuduHandle* infobase, const char* name, uint32_t type,
               uint32_t index_options, const CharFormat* format, const char* definition,
               ItemId* id) {
   return Guarded([&] {
-    const Bytes stored = PackDisplayFormat(family, *infobase, format);
+    const Bytes stored = PackIfAllowed(*infobase, family.right, format);
     const AddFieldBlock item{.name = CheckedName(name),
                              .kind = EngineKind(family.kind),
                              .value_type = static_cast<uint16_t>(type),
@@ -108,7 +101,7 @@ KbxStatus Write(const ItemFamily& family, VirezuduHandle* infobase, const ItemId
                 const CharFormat* format, const char* definition) {
   return Guarded([&] {
     const WriteFieldBlock item{.item_id = id->parts[0], .picture = DefinitionOrEmpty(definition)};
-    const Bytes stored = PackDisplayFormat(family, *infobase, format);
+    const Bytes stored = PackIfAllowed(*infobase, family.right, format);
     WriteNamedResource(*infobase, GetItemFormatId(*infobase, family.format_class, item.item_id),
                        stored);
     if (family.kind == ItemKind::FIELD) Request(FE_WRITE_FIELD, infobase->Engine(), item);

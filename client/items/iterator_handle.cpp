@@ -72,7 +72,7 @@ KbxStatus Deliver(char* name, Move move) {
   return Guarded([&]() -> KbxStatus {
     const char* reached = move();
     if (reached == nullptr) return SetClientError(CLIENT_ERR_END_OF_DATA);
-    CopyText(reached, name);
+    CopyName(reached, name);
     return STATUS_OK;
   });
 }

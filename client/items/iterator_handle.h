@@ -5,8 +5,8 @@
 #include <memory_resource>
 #include <vector>
 
+#include "client/core/api_records.h"
 #include "client/core/enumeration.h"
-#include "client/core/text_buffer.h"
 #include "client/core/virezudu_handle.h"
 
 struct IteratorHandle : kestrune::client::ListedHandle {

@@ -12,11 +12,6 @@ uint32_t GetLevelId(VirezuduHandle& infobase, const char* name) {
   return Request(FE_GET_LEVEL_ID, infobase.Engine(), level).level_id;
 }
 
-Bytes PackHeadingFormat(VirezuduHandle& infobase, const ParagraphRecord& record) {
-  infobase.Require(RIGHT_LEVELS);
-  return PackParagraphRecord(infobase, CLASS_LEVEL_FORMAT, record);
-}
-
 uint32_t AddLevel(VirezuduHandle& infobase, const char* name, const char* before, ByteView format) {
   // The engine adds after a level, and its order begins with level 0, which depth 0 gives.
   infobase.levels.LoadLevelTable();
@@ -38,7 +33,7 @@ KbxStatus Kbx_AddLevel(VirezuduHandle* infobase, const char* name, const char* b
                        const CharFormat* character, ItemId* id) {
   return Guarded([&] {
     const Bytes format =
-        PackHeadingFormat(*infobase, CheckedParagraphRecord(header, paragraph, character));
+        PackIfAllowed(*infobase, RIGHT_LEVELS, CLASS_LEVEL_FORMAT, header, paragraph, character);
     StoreIfWanted(id, MakeItemId(AddLevel(*infobase, name, before, format)));
     infobase->levels.LoadLevelTable();
     infobase->Announce(EVENT_LEVEL_ADDED, name);
@@ -79,7 +74,7 @@ KbxStatus Kbx_WriteLevel(VirezuduHandle* infobase, const ItemId* id, const ParaS
                          const ParaFormat* paragraph, const CharFormat* character) {
   return Guarded([&] {
     const Bytes format =
-        PackHeadingFormat(*infobase, CheckedParagraphRecord(header, paragraph, character));
+        PackIfAllowed(*infobase, RIGHT_LEVELS, CLASS_LEVEL_FORMAT, header, paragraph, character);
     WriteNamedResource(*infobase, GetItemFormatId(*infobase, CLASS_LEVEL_FORMAT, id->parts[0]),
                        format);
     infobase->Announce(EVENT_LEVEL_WRITTEN, id);

@@ -108,7 +108,7 @@ uint32_t GetNamedResourceSize(VirezuduHandle& infobase, uint32_t id) {
 }
 
 KbxStatus ExportResourceName(VirezuduHandle* infobase, const ItemId* id, char* name) {
-  return Guarded([&] { CopyText(GetNamedResourceName(*infobase, id->parts[0]).data(), name); });
+  return Guarded([&] { CopyName(GetNamedResourceName(*infobase, id->parts[0]).data(), name); });
 }
 
 NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,

@@ -88,7 +88,7 @@ KbxStatus Kbx_GetObjectName(VirezuduHandle* infobase, const ItemId* id, char* na
 
 KbxStatus Kbx_GetObjectClass(VirezuduHandle* infobase, const ItemId* id, char* class_name) {
   return Guarded(
-      [&] { CopyText(infobase->object_classes.ClassOf(id->parts[0]).data(), class_name); });
+      [&] { CopyName(infobase->object_classes.ClassOf(id->parts[0]).data(), class_name); });
 }
 
 KbxStatus Kbx_CreateObjectIterator(VirezuduHandle* infobase, const char* class_name,

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "client/content/packed_formats.h"
-#include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
 namespace {
@@ -17,11 +16,11 @@ namespace {
 //   older forms    | character | paragraph | value |             |
 //
 // The older forms keep the header of a level only, and only when its kind is 1.
-constexpr size_t PARAGRAPH_OFFSET = PACKED_CHAR_FORMAT_SIZE;
-constexpr size_t KIND_OFFSET = PARAGRAPH_OFFSET + PACKED_PARA_FORMAT_SIZE;
+constexpr size_t PARAGRAPH_OFFSET = sizeof(PackedCharFormat);
+constexpr size_t KIND_OFFSET = PARAGRAPH_OFFSET + sizeof(PackedParaFormat);
 constexpr size_t VALUE_OFFSET = KIND_OFFSET + 1;
-constexpr size_t OLDER_PARAGRAPH_OFFSET = PACKED_CHAR_FORMAT_19_SIZE;
-constexpr size_t OLDER_VALUE_OFFSET = OLDER_PARAGRAPH_OFFSET + PACKED_PARA_FORMAT_162_SIZE;
+constexpr size_t OLDER_PARAGRAPH_OFFSET = sizeof(PackedCharFormat19);
+constexpr size_t OLDER_VALUE_OFFSET = OLDER_PARAGRAPH_OFFSET + sizeof(PackedParaFormat162);
 constexpr uint32_t OLDER_KIND = 1;
 
 void RequireSize(ByteView stored, size_t size) {
@@ -32,15 +31,17 @@ ParaStyleHeader MakeHeader(uint32_t kind, uint32_t value) {
   return {sizeof(ParaStyleHeader), kind, value, {}};
 }
 
-}  // namespace
-
-ParagraphRecord CheckedParagraphRecord(const ParaStyleHeader* header, const ParaFormat* paragraph,
-                                       const CharFormat* character) {
-  const ParagraphRecord record = {CheckedRecord(header), CheckedRecord(paragraph),
-                                  CheckedRecord(character)};
-  CheckArgument(paragraph->mask == KBX_ALL_ATTRIBUTES && character->mask == KBX_ALL_ATTRIBUTES);
-  return record;
+Bytes PackCharacterRecord(VirezuduHandle& infobase, const CharFormat& format) {
+  Bytes stored(sizeof(PackedCharFormat));  // In every form, though the older one fills less.
+  if (infobase.HasCurrentForm()) {
+    StoreBytes(stored, 0, PackCharFormat(format));
+  } else {
+    StoreBytes(stored, 0, PackCharFormat21(infobase.catalog, format));
+  }
+  return stored;
 }
+
+}  // namespace
 
 ParagraphOutputs::ParagraphOutputs(ParaStyleHeader* header, ParaFormat* paragraph,
                                    CharFormat* character)
@@ -59,13 +60,13 @@ Bytes PackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
   Bytes bytes(PARAGRAPH_RECORD_SIZE);
   const ByteSpan stored = bytes;
   if (infobase.HasCurrentForm()) {
-    PackCharFormat(record.character, stored);
-    PackParaFormat(record.paragraph, Slice(stored, PARAGRAPH_OFFSET));
+    StoreBytes(stored, 0, PackCharFormat(record.character));
+    StoreBytes(stored, PARAGRAPH_OFFSET, PackParaFormat(record.paragraph));
     StoreU8(stored, KIND_OFFSET, static_cast<uint8_t>(record.header.kind));
     StoreU32(stored, VALUE_OFFSET, record.header.value);
   } else {
-    PackParaFormat162(record.paragraph, Slice(stored, OLDER_PARAGRAPH_OFFSET));
-    PackCharFormat19(infobase.catalog, record.character, stored);
+    StoreBytes(stored, OLDER_PARAGRAPH_OFFSET, PackParaFormat162(record.paragraph));
+    StoreBytes(stored, 0, PackCharFormat19(infobase.catalog, record.character));
     if (format_class == CLASS_LEVEL_FORMAT && record.header.kind == OLDER_KIND) {
       StoreU32(stored, OLDER_VALUE_OFFSET, record.header.value);
     }
@@ -88,20 +89,26 @@ ParagraphRecord UnpackParagraphRecord(VirezuduHandle& infobase, ResourceClass fo
       UnpackCharFormat19(infobase.catalog, stored)};
 }
 
-Bytes PackCharacterRecord(VirezuduHandle& infobase, const CharFormat& format) {
-  Bytes stored(PACKED_CHAR_FORMAT_SIZE);  // In every form, though the older one fills less.
-  if (infobase.HasCurrentForm()) {
-    PackCharFormat(format, stored);
-  } else {
-    PackCharFormat21(infobase.catalog, format, stored);
-  }
-  return stored;
-}
-
 CharFormat UnpackCharacterRecord(VirezuduHandle& infobase, ByteView stored) {
   const bool current = infobase.HasCurrentForm();
-  RequireSize(stored, current ? PACKED_CHAR_FORMAT_SIZE : PACKED_CHAR_FORMAT_21_SIZE);
+  RequireSize(stored, current ? sizeof(PackedCharFormat) : sizeof(PackedCharFormat21));
   return current ? UnpackCharFormat(stored) : UnpackCharFormat21(infobase.catalog, stored);
+}
+
+Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, const CharFormat* format) {
+  CheckedRecord(format);
+  infobase.Require(right);
+  return PackCharacterRecord(infobase, *format);
+}
+
+Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, ResourceClass format_class,
+                    const ParaStyleHeader* header, const ParaFormat* paragraph,
+                    const CharFormat* character) {
+  const ParagraphRecord record = {CheckedRecord(header), CheckedRecord(paragraph),
+                                  CheckedRecord(character)};
+  CheckArgument(paragraph->mask == KBX_ALL_ATTRIBUTES && character->mask == KBX_ALL_ATTRIBUTES);
+  infobase.Require(right);
+  return PackParagraphRecord(infobase, format_class, record);
 }
 
 void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,

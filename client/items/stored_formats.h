@@ -3,6 +3,7 @@
 
 #include <kbx.h>
 
+#include "client/core/virezudu_handle.h"
 #include "client/items/named_resources.h"
 
 namespace kestrune::client {
@@ -15,10 +16,6 @@ struct ParagraphRecord {
   ParaFormat paragraph;
   CharFormat character;
 };
-
-// A caller's three records, checked for their sizes and masks.
-ParagraphRecord CheckedParagraphRecord(const ParaStyleHeader* header, const ParaFormat* paragraph,
-                                       const CharFormat* character);
 
 // The three records that a caller wants filled, checked for their sizes.
 class ParagraphOutputs {
@@ -38,8 +35,14 @@ Bytes PackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
                           const ParagraphRecord& record);
 ParagraphRecord UnpackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
                                       ByteView stored);
-Bytes PackCharacterRecord(VirezuduHandle& infobase, const CharFormat& format);
 CharFormat UnpackCharacterRecord(VirezuduHandle& infobase, ByteView stored);
+
+// The bytes to store for a caller's formats. Their sizes and masks are checked first, and then the
+// right: in the older forms, packing may add a font to the infobase.
+Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, const CharFormat* format);
+Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, ResourceClass format_class,
+                    const ParaStyleHeader* header, const ParaFormat* paragraph,
+                    const CharFormat* character);
 
 // The format of a level, field or highlighter is a resource named by that item's ID.
 void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,

@@ -24,27 +24,12 @@ constexpr StyleFamily PARA_STYLES = {CLASS_PARA_STYLE,         RIGHT_PARA_STYLES
                                      EVENT_PARA_STYLE_ADDED,   EVENT_PARA_STYLE_REMOVED,
                                      EVENT_PARA_STYLE_RENAMED, EVENT_PARA_STYLE_WRITTEN};
 
-// The bytes to store for the caller's formats. The right is checked before packing, which in the
-// older forms may add a font to the infobase.
-Bytes PackIfAllowed(const StyleFamily& family, VirezuduHandle& infobase, const CharFormat* format) {
-  CheckedRecord(format);
-  infobase.Require(family.right);
-  return PackCharacterRecord(infobase, *format);
-}
-
-Bytes PackIfAllowed(const StyleFamily& family, VirezuduHandle& infobase,
-                    const ParaStyleHeader* header, const ParaFormat* paragraph,
-                    const CharFormat* character) {
-  const ParagraphRecord record = CheckedParagraphRecord(header, paragraph, character);
-  infobase.Require(family.right);
-  return PackParagraphRecord(infobase, family.resource_class, record);
-}
-
+// `formats` are the last arguments of PackIfAllowed.
 template <typename... Formats>
 KbxStatus Add(const StyleFamily& family, VirezuduHandle* infobase, const char* name, ItemId* id,
-              const Formats*... formats) {
+              Formats... formats) {
   return Guarded([&] {
-    const Bytes stored = PackIfAllowed(family, *infobase, formats...);
+    const Bytes stored = PackIfAllowed(*infobase, family.right, formats...);
     StoreIfWanted(id,
                   MakeItemId(CreateNamedResource(*infobase, name, family.resource_class, stored)));
     infobase->Announce(family.added, name, family.added == EVENT_LINK_STYLE_ADDED ? id : nullptr);
@@ -53,9 +38,9 @@ KbxStatus Add(const StyleFamily& family, VirezuduHandle* infobase, const char* n
 
 template <typename... Formats>
 KbxStatus Write(const StyleFamily& family, VirezuduHandle* infobase, const ItemId* id,
-                const Formats*... formats) {
+                Formats... formats) {
   return Guarded([&] {
-    WriteNamedResource(*infobase, id->parts[0], PackIfAllowed(family, *infobase, formats...));
+    WriteNamedResource(*infobase, id->parts[0], PackIfAllowed(*infobase, family.right, formats...));
     infobase->Announce(family.written, id);
   });
 }
@@ -156,7 +141,7 @@ KbxStatus Kbx_CreateLinkStyleIterator(VirezuduHandle* infobase, const char* patt
 KbxStatus Kbx_AddParaStyle(VirezuduHandle* infobase, const char* name,
                            const ParaStyleHeader* header, const ParaFormat* paragraph,
                            const CharFormat* character, ItemId* id) {
-  return Add(PARA_STYLES, infobase, name, id, header, paragraph, character);
+  return Add(PARA_STYLES, infobase, name, id, CLASS_PARA_STYLE, header, paragraph, character);
 }
 KbxStatus Kbx_RemoveParaStyle(VirezuduHandle* infobase, const char* name) {
   return Remove(PARA_STYLES, infobase, name);
@@ -176,7 +161,7 @@ KbxStatus Kbx_ReadParaStyle(VirezuduHandle* infobase, const ItemId* id, ParaStyl
 KbxStatus Kbx_WriteParaStyle(VirezuduHandle* infobase, const ItemId* id,
                              const ParaStyleHeader* header, const ParaFormat* paragraph,
                              const CharFormat* character) {
-  return Write(PARA_STYLES, infobase, id, header, paragraph, character);
+  return Write(PARA_STYLES, infobase, id, CLASS_PARA_STYLE, header, paragraph, character);
 }
 KbxStatus Kbx_GetParaStyleID(VirezuduHandle* infobase, const char* name, ItemId* id) {
   return GetId(PARA_STYLES, infobase, name, id);

@@ -84,7 +84,7 @@ KbxStatus Kbx_GetVmxItemName(VirezuduHandle* infobase, const ItemId* id, char* n
 }
 
 KbxStatus Kbx_GetVmxItemClass(VirezuduHandle* infobase, const ItemId* id, char* kind) {
-  return Guarded([&] { CopyText(infobase->vmx_kinds.ClassOf(id->parts[0]).data(), kind); });
+  return Guarded([&] { CopyName(infobase->vmx_kinds.ClassOf(id->parts[0]).data(), kind); });
 }
 
 KbxStatus Kbx_CreateVmxItemIterator(VirezuduHandle* infobase, const char* kind, const char* pattern,

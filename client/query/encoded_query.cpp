@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "client/core/errors.h"
 #include "client/query/query_literals.h"
 #include "client/query/query_parser.h"
 #include "platform/system/ascii.h"
@@ -33,7 +34,7 @@ struct QueryEncoder final : QueryListener {
     encoded += mark + std::to_string(id) + mark + typed + mark;
   }
 
-  std::string encoded;
+  EncodedQuery encoded;
 };
 
 std::string_view TakeUpToMark(std::string_view& text, char mark) {
@@ -61,7 +62,7 @@ void DecodeName(Catalog& catalog, char mark, std::string_view& encoded, std::str
 
 }  // namespace
 
-std::string EncodeQuery(Catalog& catalog, std::string_view query) {
+EncodedQuery EncodeQuery(Catalog& catalog, std::string_view query) {
   QueryEncoder encoder;
   ParseQuery(catalog, query, encoder);
   return encoder.encoded;

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 
 namespace kestrune::client {
 
+using EncodedQuery = std::string;
+
 // Ends where the query has a syntax error.
-std::string EncodeQuery(Catalog& catalog, std::string_view query);
+EncodedQuery EncodeQuery(Catalog& catalog, std::string_view query);
 
 // Throws CLIENT_ERR_BAD_ARGUMENT for a mark that begins no such group.
 std::string DecodeQuery(Catalog& catalog, std::string_view encoded);

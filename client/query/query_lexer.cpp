@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/core/string_table.h"
-#include "platform/system/ascii.h"
+#include "platform/system/bytes.h"
 
 namespace kestrune::client {
 namespace {
@@ -74,7 +74,7 @@ Lexeme LexWord(std::string_view text, uint32_t mask) {
   while (length < text.size() && !(QueryClassOf(text[length]) & mask)) ++length;
   if (mask & LEX_KEYWORDS) {
     for (const auto& [keyword, kind] : KEYWORDS) {
-      if (EqualIgnoringCase(text.substr(0, length), LoadCachedString(keyword))) {
+      if (CompareTextsNoCase(text.substr(0, length), LoadCachedString(keyword)) == 0) {
         return {kind, length};
       }
     }

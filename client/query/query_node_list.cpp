@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/core/errors.h"
 #include "client/core/string_table.h"
 #include "client/query/query_literals.h"
 #include "client/query/query_parser.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "engine/protocol/query_node.h"
 
 namespace kestrune::client {

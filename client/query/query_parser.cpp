@@ -3,9 +3,9 @@
 #include <charconv>
 #include <utility>
 
+#include "client/core/errors.h"
 #include "client/core/string_table.h"
 #include "client/query/query_literals.h"
-#include "platform/system/ascii.h"
 
 namespace kestrune::client {
 namespace {
@@ -220,10 +220,10 @@ class QueryParser {
     Expect(TokenKind::WORD, QueryError::NO_SCOPE_KEYWORD);
     const std::string_view typed = state_.TokenText();
     for (const auto& [id, type] : SCOPE_KEYWORDS) {
-      const std::string_view keyword = LoadCachedString(id);
-      if (!EqualIgnoringCase(typed, keyword.substr(0, typed.size()))) continue;
+      const char* keyword = LoadCachedString(id);
+      if (CompareTextsNoCase(typed, keyword, typed.size()) != 0) continue;
       scope_.type = type;
-      return keyword.data();
+      return keyword;
     }
     Refuse(QueryError::NO_SCOPE_KEYWORD);
   }

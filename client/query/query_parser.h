@@ -21,8 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "client/query/query_lexer.h"
+#include "engine/protocol/query_node.h"
 
 namespace kestrune::client {
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "client/content/payload.h"
-#include "client/core/virezudu_handle.h"
+#include "client/core/api_records.h"
 #include "client/query/query_parser.h"
 
 namespace kestrune::client {

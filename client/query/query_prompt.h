@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 
 namespace kestrune::client {
 

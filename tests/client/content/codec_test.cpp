@@ -411,18 +411,18 @@ TEST(PackedFormats, KeepCharacterFormats) {
 
   Bytes packed(51), head = {0xFF, 0x1F, 0, 0, 0x85, 'C', 'o', 'u', 'r', 'i', 'e', 'r'};
   head.resize(37);
-  PackCharFormat(format, packed);
+  StoreBytes(packed, 0, PackCharFormat(format));
   EXPECT_EQ(packed, with_values(head));
   EXPECT_TRUE(same(UnpackCharFormat(packed)));
 
   format.mask = KBX_ALL_ATTRIBUTES;
   packed.resize(21);
-  PackCharFormat21(catalog, format, packed);
+  StoreBytes(packed, 0, PackCharFormat21(catalog, format));
   EXPECT_EQ(packed, with_values({0xFF, 0xFF, 0x85, 100, 0, 0, 0}));
   EXPECT_TRUE(same(UnpackCharFormat21(catalog, packed)));
 
   packed.resize(19);
-  PackCharFormat19(catalog, format, packed);
+  StoreBytes(packed, 0, PackCharFormat19(catalog, format));
   EXPECT_TRUE(same(UnpackCharFormat19(catalog, packed)));
   packed[1] = 0;
   EXPECT_STREQ(UnpackCharFormat19(catalog, packed).face_name, "Times New Roman");
@@ -432,7 +432,7 @@ TEST(PackedFormats, KeepCharacterFormats) {
 
 TEST(PackedFormats, KeepParagraphFormats) {
   Bytes packed(194);
-  PackParaFormat(FullParaFormat(false), packed);
+  StoreBytes(packed, 0, PackParaFormat(FullParaFormat(false)));
   EXPECT_EQ(Message::Value(UnpackParaFormat(packed)), FullParaFormat(false));
   EXPECT_EQ(packed[21], 40);
   EXPECT_EQ(LoadU32(packed, 146), 0xABCD01u);
@@ -443,7 +443,7 @@ TEST(PackedFormats, KeepParagraphFormats) {
   ParaFormat older = FullParaFormat(true);
   older.mask = KBX_ALL_ATTRIBUTES;
   packed.resize(162);
-  PackParaFormat162(older, packed);
+  StoreBytes(packed, 0, PackParaFormat162(older));
   EXPECT_EQ(Message::Value(UnpackParaFormat162(packed)), older);
   EXPECT_EQ(LoadU16(packed, 138), 10);
   EXPECT_EQ(LoadU32(packed, 158), 0x01445566u);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 #include "client/core/errors.h"
 #include "platform/system/ascii.h"
 

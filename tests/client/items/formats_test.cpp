@@ -138,7 +138,7 @@ TEST_P(ItemFamilies, ShowAnotherUsersCommit) {
 
 TEST_P(ItemFamilies, AreStoredInTheOlderFormToo) {
   infobase_->version = 779;
-  CopyText("Courier", format_.face_name, sizeof format_.face_name);
+  SetFieldText(format_.face_name, "Courier");
   const ItemId id = Add("item", 240);
   format_ = Sized<CharFormat>();
   Must(family_.read(infobase_, &id, &format_));

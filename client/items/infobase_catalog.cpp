@@ -1,4 +1,4 @@
-#include "client/content/infobase_catalog.h"
+#include "client/items/infobase_catalog.h"
 
 #include "client/core/virezudu_handle.h"
 

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "client/core/character_tables.h"
-#include "client/items/field_table.h"
-#include "client/items/named_resources.h"
+#include "client/core/item_kinds.h"
 
 namespace kestrune::client {
+
+// Content and queries are written in the protocol's terms.
+using namespace protocol;
 
 // The longest name, heading or word that content and queries keep.
 constexpr size_t MAX_KEPT_TEXT = KBX_NAME_SIZE - 1;

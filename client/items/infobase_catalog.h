@@ -1,7 +1,7 @@
 // The catalog of an open infobase.
 #pragma once
 
-#include "client/content/catalog.h"
+#include "client/core/catalog.h"
 
 namespace kestrune::client {
 
