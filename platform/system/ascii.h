@@ -8,6 +8,7 @@
 namespace kestrune {
 
 constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiControl(char c) { return (c >= 0 && c < ' ') || c == '\x7F'; }
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool IsAsciiLetter(char c) { return LowerAscii(c) != UpperAscii(c); }

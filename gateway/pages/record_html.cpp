@@ -1,0 +1,241 @@
+#include "gateway/pages/record_html.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrune::gateway {
+namespace {
+
+using token::Link;
+
+constexpr int64_t TWIPS_PER_INCH = 1440;
+constexpr int TWIPS_PER_POINT = 20;
+
+constexpr struct {
+  uint32_t attribute;
+  Markup on;
+  Markup off;
+} EMPHASES[] = {{CHAR_BOLD, "<B>", "</B>"},
+                {CHAR_ITALIC, "<I>", "</I>"},
+                {CHAR_UNDERLINE, "<U>", "</U>"},
+                {CHAR_STRIKEOUT, "<STRIKE>", "</STRIKE>"}};
+
+// HTML has no sizes but those of its headings: 1 from 24 points on, down to 6 for 14 points. It is
+// 0 for anything smaller.
+int HeadingRank(const TextFormat& format) {
+  const int points = format.mask & CHAR_SIZE ? format.twips / TWIPS_PER_POINT : 0;
+  return points < 14 ? 0 : std::max((27 - points) / 2, 1);
+}
+
+std::string WithApostrophesDoubled(std::string_view text) {
+  std::string doubled;
+  for (const char c : text) doubled.append(c == '\'' ? 2 : 1, c);
+  return doubled;
+}
+
+// Where a link leads.
+struct LinkAddress {
+  Url operator()(const Link::Jump& jump) const {
+    return Url("%s/query=[JUMP:'%s']/doc/{@1}?firsthit", infobase,
+               EncodeForLink(WithApostrophesDoubled(jump.destination)));
+  }
+  Url operator()(const Link::Query& link) const {
+    return Url("%s/query=%s/doc/{@1}%s%s?firsthit", infobase, EncodeForLink(link.query),
+               page.OptionSuffix(),
+               link.hits_only && !page.request.options.hits_only ? "/hits_only" : "");
+  }
+  Url operator()(const Link::OwnObject& object) const {
+    return Url("%s/object.gif?", page.ObjectUrl(object.id.parts));
+  }
+  Url operator()(const Link::NamedObject& object) const {
+    return Url("%s/object/%s/%s/object.gif?", infobase, EncodeForLink(object.object_class),
+               EncodeForLink(object.name));
+  }
+  Url operator()(const Link::Popup& popup) const {
+    return Url("%s?popup=%d", page.DocUrl(position), popup.number);
+  }
+  std::string_view operator()(const Link::Web& web) const { return web.address; }
+
+  const Page& page;
+  uint32_t position;
+  Url infobase = {};
+};
+
+// Tags are written only when something is about to be shown, so that formats which come and go
+// around nothing leave no trace.
+class RecordWriter {
+ public:
+  RecordWriter(Page& page, uint32_t position) : page_(page), position_(position) {}
+
+  void operator()(const token::Level& level) {
+    CloseAnchor();
+    (*this)(token::ParagraphBreak{});
+    Set(level_, level.format);
+  }
+  void operator()(const token::ParagraphBreak&) {
+    for (TextFormat* format :
+         {&explicit_, &link_, &highlighter_, &character_style_, &paragraph_style_}) {
+      Set(*format, {});
+    }
+    paragraph_pending_ = true;
+  }
+  void operator()(const token::ParagraphStyle& style) {
+    Set(paragraph_style_, style.format);
+    paragraph_pending_ = true;
+  }
+  void operator()(const token::ParagraphFormat&) { paragraph_pending_ = true; }
+  void operator()(const token::Highlighter& mark) { Set(highlighter_, mark.format); }
+  void operator()(const token::CharacterStyle& style) { Set(character_style_, style.format); }
+  void operator()(const token::CharacterFormat& format) { Set(explicit_, format.format); }
+
+  void operator()(const token::FieldBegin& begin) {
+    fields_.insert(fields_.begin(), begin);
+    formats_changed_ = true;
+  }
+  void operator()(const token::FieldEnd& end) {
+    const auto open = std::ranges::find(fields_, end.field, &token::FieldBegin::field);
+    if (open != fields_.end()) fields_.erase(open);
+    formats_changed_ = true;
+  }
+
+  // Even where the text is hidden, or the link would run on.
+  void operator()(const token::LinkEnd&) {
+    PrepareToShow();
+    CloseAnchor();
+    Set(link_, {});
+  }
+
+  template <typename Visible>
+  void operator()(const Visible& token) {
+    if (PrepareToShow()) Show(token);
+  }
+
+  void Finish() {
+    CloseAnchor();
+    WriteEmphasis(0);
+    CloseParagraph();
+  }
+
+ private:
+  void Set(TextFormat& format, const TextFormat& value) {
+    format = value;
+    formats_changed_ = true;
+  }
+
+  TextFormat EffectiveFormat() const {
+    TextFormat format = explicit_;
+    format.Inherit(link_);
+    format.Inherit(highlighter_);
+    for (const token::FieldBegin& field : fields_) format.Inherit(field.format);
+    format.Inherit(character_style_);
+    format.Inherit(paragraph_style_);
+    format.Inherit(level_);
+    return format;
+  }
+
+  // False when what comes next is hidden.
+  bool PrepareToShow() {
+    if (std::exchange(formats_changed_, false)) effective_ = EffectiveFormat();
+    if (std::exchange(paragraph_pending_, false)) OpenParagraph();
+    WriteEmphasis(effective_.on);
+    return !(effective_.on & CHAR_HIDDEN) || page_.display.display_hidden;
+  }
+
+  void OpenParagraph() {
+    CloseParagraph();
+    open_rank_ = HeadingRank(effective_);
+    if (*open_rank_ == 0) return page_.Write("<P>");
+    page_.Write("<H%d>", *open_rank_);
+  }
+
+  void CloseParagraph() {
+    if (!open_rank_) return;
+    if (*open_rank_ == 0) return page_.Write("</P>\n");
+    page_.Write("</H%d>", *open_rank_);
+  }
+
+  void WriteEmphasis(uint32_t wanted) {
+    for (const auto& [attribute, on, off] : EMPHASES) {
+      if ((wanted ^ written_) & attribute) page_.Write(wanted & attribute ? on : off);
+    }
+    written_ = wanted;
+  }
+
+  void CloseAnchor() {
+    if (std::exchange(anchor_open_, false)) page_.Write("</A>\n");
+  }
+
+  void Show(const token::Text& run) {
+    if (std::exchange(hit_pending_, false)) page_.WriteHitMark(true);
+    page_.Write("%s", RunningText{run.text});
+  }
+  void Show(const token::Tab&) { page_.Write(" "); }
+  void Show(const token::LineBreak&) { page_.Write("<BR>\n"); }
+  void Show(const token::HitAnchor&) {}
+  void Show(const token::Hit& hit) {
+    hit_pending_ = hit.begin;
+    if (!hit.begin) page_.WriteHitMark(false);
+  }
+
+  void Show(const token::Object& object) {
+    Url address = page_.ObjectUrl(object.id.parts);
+    if (object.width != 0 || object.height != 0) {
+      const platform::Size scale = page_.configuration.options.pixels_per_inch;
+      address.Append("/%d,%d", int64_t{object.width} * scale.width / TWIPS_PER_INCH,
+                     int64_t{object.height} * scale.height / TWIPS_PER_INCH);
+    }
+    page_.Write("<IMG SRC=\"%s/object.gif?\" >", address);
+  }
+
+  void Show(const token::Note& note) {
+    page_.Write("<A HREF=\"%s\">", LinkAddress{page_, position_}(Link::Popup{note.number}));
+    page_.WriteIcon("note.gif");
+    page_.Write("</A>\n");
+  }
+
+  void Show(const Link& link) {
+    CloseAnchor();
+    const std::string_view alias = link.infobase_title
+                                       ? page_.configuration.FindAliasByTitle(*link.infobase_title)
+                                       : page_.request.alias;
+    const LinkAddress address = {page_, position_, Url("%s/%s", page_.request.script_path, alias)};
+    std::visit([&](const auto& target) { page_.Write("<A HREF=\"%s\">", address(target)); },
+               link.target);
+    if (std::holds_alternative<Link::Web>(link.target)) page_.Write("\n");
+    anchor_open_ = true;
+    // The browser marks a link itself: its style shows only under a format that begins inside it.
+    link_ = link.format;
+  }
+
+  Page& page_;
+  const uint32_t position_;
+
+  // The formats in force, the strongest first.
+  TextFormat explicit_;
+  TextFormat link_;
+  TextFormat highlighter_;
+  std::vector<token::FieldBegin> fields_;  // The innermost first.
+  TextFormat character_style_;
+  TextFormat paragraph_style_;
+  TextFormat level_;
+
+  TextFormat effective_;
+  bool formats_changed_ = false;
+  bool paragraph_pending_ = false;
+  bool hit_pending_ = false;
+
+  // The tags that are open.
+  std::optional<int> open_rank_;
+  uint32_t written_ = 0;
+  bool anchor_open_ = false;
+};
+
+}  // namespace
+
+void WriteRecordHtml(Page& page, uint32_t position, const TokenList& tokens) {
+  RecordWriter writer(page, position);
+  for (const Token& token : tokens) std::visit(writer, token);
+  writer.Finish();
+}
+
+}  // namespace kestrune::gateway
