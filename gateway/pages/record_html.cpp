@@ -72,11 +72,10 @@ class RecordWriter {
     (*this)(token::ParagraphBreak{});
     Set(level_, level.format);
   }
+  // A paragraph's style ends with it. Its other formats still show until the next change.
   void operator()(const token::ParagraphBreak&) {
-    for (TextFormat* format :
-         {&explicit_, &link_, &highlighter_, &character_style_, &paragraph_style_}) {
-      Set(*format, {});
-    }
+    if (paragraph_style_.mask != 0) Set(paragraph_style_, {});
+    explicit_ = link_ = highlighter_ = character_style_ = {};
     paragraph_pending_ = true;
   }
   void operator()(const token::ParagraphStyle& style) {
@@ -102,7 +101,8 @@ class RecordWriter {
   void operator()(const token::LinkEnd&) {
     PrepareToShow();
     CloseAnchor();
-    Set(link_, {});
+    link_ = {};
+    formats_changed_ = std::exchange(link_shows_, false);
   }
 
   template <typename Visible>
@@ -135,7 +135,10 @@ class RecordWriter {
 
   // False when what comes next is hidden.
   bool PrepareToShow() {
-    if (std::exchange(formats_changed_, false)) effective_ = EffectiveFormat();
+    if (std::exchange(formats_changed_, false)) {
+      effective_ = EffectiveFormat();
+      link_shows_ = link_.mask != 0;
+    }
     if (std::exchange(paragraph_pending_, false)) OpenParagraph();
     WriteEmphasis(effective_.on);
     return !(effective_.on & CHAR_HIDDEN) || page_.display.display_hidden;
@@ -220,6 +223,7 @@ class RecordWriter {
   TextFormat level_;
 
   TextFormat effective_;
+  bool link_shows_ = false;  // The link's format is part of that.
   bool formats_changed_ = false;
   bool paragraph_pending_ = false;
   bool hit_pending_ = false;
