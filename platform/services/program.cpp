@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/system/ascii.h"
+#include "platform/system/file.h"
 #include "platform/system/module.h"
 
 namespace kestrune::platform {
@@ -63,6 +65,12 @@ std::string Program::PathOfSibling(const std::string& name) {
       .lexically_normal();
 }
 
+std::string Program::Locate(const std::string& path) {
+  std::filesystem::path file = path;
+  if (FileExists(path)) return path;
+  return file.replace_filename(ToLowerAscii(file.stem().string()));
+}
+
 void Program::Reap(int options) {
   if (exit_status_) return;
   int status = 0;
@@ -73,6 +81,10 @@ void Program::Reap(int options) {
 bool Program::IsRunning() {
   Reap(WNOHANG);
   return !exit_status_;
+}
+
+void Program::Terminate() {
+  if (IsRunning()) kill(id_, SIGTERM);
 }
 
 int Program::Wait() {

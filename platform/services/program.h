@@ -19,9 +19,14 @@ class Program {
 
   // The path of one of the system's programs, which stand side by side.
   static std::string PathOfSibling(const std::string& name);
+  // The program that a path such as "tools/RENDLE.EXE" stands for: that very file if it exists,
+  // else "tools/rendle".
+  static std::string Locate(const std::string& path);
 
   int Id() const { return id_; }
   bool IsRunning();
+  // Asks it to end.
+  void Terminate();
   // Waits for its end. Answers its exit status, or -1 when a signal ended it.
   int Wait();
 

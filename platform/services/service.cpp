@@ -29,10 +29,8 @@ class InstalledService : public Service {
   std::optional<ServiceStatus> Status() override {
     const auto reply = Exchange(ServiceControl::INTERROGATE);
     if (!reply && errno != ESRCH) return std::nullopt;
-    const bool starting = !reply && started_ && started_->IsRunning();
-    ServiceStatus status = {.state = starting ? ServiceState::START_PENDING
-                                              : reply.value_or(ServiceState::STOPPED)};
-    if (reply) started_.reset();
+    if (reply) has_answered_ = true;
+    ServiceStatus status = {.state = reply ? *reply : SilentState()};
 
     if (IsSteady(status.state)) {
       status.controls_accepted =
@@ -50,6 +48,7 @@ class InstalledService : public Service {
       return false;
     }
     check_point_ = 0;
+    has_answered_ = false;
     started_ = Program::StartDetached(program_, {}, InHome("events.log"));
     return started_.has_value();
   }
@@ -60,6 +59,12 @@ class InstalledService : public Service {
   }
 
  private:
+  // A program started here is silent before it offers its pipe, and again just before it ends.
+  ServiceState SilentState() {
+    if (!started_ || !started_->IsRunning()) return ServiceState::STOPPED;
+    return has_answered_ ? ServiceState::STOP_PENDING : ServiceState::START_PENDING;
+  }
+
   // The state after the control. A service that is not there is the error ESRCH.
   std::optional<ServiceState> Exchange(ServiceControl control) {
     Bytes request;
@@ -78,7 +83,8 @@ class InstalledService : public Service {
 
   std::string name_;
   std::string program_;
-  std::optional<Program> started_;  // Until it first answers.
+  std::optional<Program> started_;
+  bool has_answered_ = false;
   uint32_t check_point_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/system/pipe.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -112,6 +113,11 @@ std::optional<PipeServer> PipeServer::Listen(std::string_view name) {
   Descriptor socket = NewSocket();
   if (!Address(name).Bind(socket) || listen(socket.Number(), SOMAXCONN) != 0) return std::nullopt;
   return PipeServer(std::move(*lock), std::move(socket));
+}
+
+bool PipeServer::AwaitClient(Milliseconds timeout) const {
+  pollfd listener = {socket_.Number(), POLLIN, 0};
+  return TEMP_FAILURE_RETRY(poll(&listener, 1, static_cast<int>(timeout.count()))) > 0;
 }
 
 std::optional<Pipe> PipeServer::Accept(Milliseconds pipe_timeout) {

@@ -53,6 +53,8 @@ class PipeServer {
   // Nothing when the pipe cannot be made, as when another process serves it (see InstanceLock).
   static std::optional<PipeServer> Listen(std::string_view name);
 
+  // Whether a client comes within the time. Accept then has no need to wait.
+  bool AwaitClient(Milliseconds timeout) const;
   // Waits for the next client. Nothing on a failure, and at once after Stop.
   std::optional<Pipe> Accept(Milliseconds pipe_timeout);
   // Refuses clients from now on. May be called from another thread.

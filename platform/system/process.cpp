@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace kestrune::platform {
@@ -23,6 +24,8 @@ int LastSystemError() { return errno; }
 void ClearSystemError() { errno = 0; }
 
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+
+bool IsKnownSystemError(int error) { return strerrordesc_np(error) != nullptr; }
 
 std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};

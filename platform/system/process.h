@@ -14,6 +14,8 @@ uint32_t CurrentProcessId();
 int LastSystemError();
 void ClearSystemError();
 std::string SystemErrorText(int error);
+// False for a number of which SystemErrorText can only say that it is unknown.
+bool IsKnownSystemError(int error);
 
 std::string HostName();
 

@@ -29,4 +29,10 @@ Signal SignalQueue::Wait() {
 
 void SignalQueue::PostTerminate() { kill(getpid(), SIGTERM); }
 
+bool SignalQueue::HoldsTerminate() {
+  sigset_t waiting;
+  sigpending(&waiting);
+  return sigismember(&waiting, SIGTERM) == 1 || sigismember(&waiting, SIGINT) == 1;
+}
+
 }  // namespace kestrune::platform

@@ -22,6 +22,8 @@ class SignalQueue {
 
   // Queues Signal::TERMINATE, from any thread.
   static void PostTerminate();
+  // Whether TERM or INT waits in the queue. It stays there.
+  static bool HoldsTerminate();
 
  private:
   Descriptor source_;

@@ -39,7 +39,9 @@ Dialog::Dialog(DialogTemplate layout) : layout_(std::move(layout)) {
 Dialog::~Dialog() { Hide(); }
 
 int Dialog::Run() {
-  if (back_end == nullptr) return ID_CANCEL;
+  abandoned_ = false;
+  if (back_end == nullptr || std::ranges::any_of(shown_dialogs, &Dialog::abandoned_))
+    return ID_CANCEL;
   result_.reset();
   Show();
   OnOpen();
@@ -65,7 +67,10 @@ void Dialog::Hide() {
 }
 
 void Dialog::EndAll() {
-  for (Dialog* dialog : shown_dialogs) dialog->End(ID_CANCEL);
+  for (Dialog* dialog : shown_dialogs) {
+    dialog->End(ID_CANCEL);
+    dialog->abandoned_ = true;
+  }
 }
 
 const ControlState& Dialog::State(int id) const {

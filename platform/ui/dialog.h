@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,6 +49,7 @@ struct DialogTemplate {
   int default_id = ID_OK;     // Pressed by Enter in an edit.
   int cancel_id = ID_CANCEL;  // Pressed by Escape.
   int help_id = NO_ID;        // Pressed by F1.
+  int browse_id = NO_ID;      // Pressed by F2, which leaves the focus in its edit.
 };
 
 struct ControlState : Control {
@@ -76,7 +78,8 @@ class Dialog {
   // Shows it, as it is now, without waiting for input: a panel, or progress during a command.
   void Show();
   void End(int result) { result_ = result; }
-  // Ends every running dialog with ID_CANCEL, without asking their procedures.
+  // Ends every running dialog with ID_CANCEL, without asking their procedures. So does any that one
+  // of them opens on its way out.
   static void EndAll();
 
   const std::string& Text(int id) const { return State(id).text; }
@@ -129,6 +132,7 @@ class Dialog {
   Milliseconds timer_{0};
   std::optional<int> result_;
   bool shown_ = false;
+  bool abandoned_ = false;  // By EndAll.
 };
 
 // While one exists, it shows every dialog. All of this belongs to one thread.
@@ -147,6 +151,8 @@ class UiBackEnd {
   virtual void Close() = 0;
   // Waits for one thing to happen, and tells the dialog.
   virtual void Step(Dialog& dialog) = 0;
+  // Leaves the screen and the keyboard to another program for as long as `borrower` runs.
+  virtual void Lend(const std::function<void()>& borrower) { borrower(); }
 };
 
 }  // namespace kestrune::platform

@@ -43,6 +43,7 @@ std::string KeyHints(const Dialog& dialog) {
   if (std::ranges::count(layout.controls, MULTIPLE_LIST, &Control::kind) > 0)
     hints += "   Space marks";
   if (layout.help_id != NO_ID) hints += "   F1 help";
+  if (layout.browse_id != NO_ID) hints += "   F2 browse";
   if (!layout.menu.empty()) hints += "   F10 menu";
   if (layout.cancel_id != NO_ID) hints += "   Esc closes";
   return hints;
@@ -51,7 +52,7 @@ std::string KeyHints(const Dialog& dialog) {
 // The keys that the focused control does not use itself.
 std::vector<int> HotKeys(const Dialog& dialog) {
   std::vector<int> keys = {NEWT_KEY_TAB, NEWT_KEY_UNTAB, NEWT_KEY_ENTER, NEWT_KEY_ESCAPE,
-                           NEWT_KEY_F1,  NEWT_KEY_F10,   CONTROL_C};
+                           NEWT_KEY_F1,  NEWT_KEY_F2,    NEWT_KEY_F10,   CONTROL_C};
   const ControlKind focused = dialog.Focus() != NO_ID ? dialog.State(dialog.Focus()).kind : TEXT;
   if (focused != LIST && focused != MULTIPLE_LIST)
     keys.insert(keys.end(), {NEWT_KEY_UP, NEWT_KEY_DOWN});
@@ -104,10 +105,19 @@ void PressMnemonic(Dialog& dialog, int letter) {
   }
 }
 
+std::optional<int> PressedFromAnywhere(const DialogTemplate& layout, int key) {
+  switch (key) {
+    case NEWT_KEY_F1: return layout.help_id;
+    case NEWT_KEY_F2: return layout.browse_id;
+    case NEWT_KEY_ESCAPE: return layout.cancel_id;
+    default: return std::nullopt;
+  }
+}
+
 void HandleKey(Dialog& dialog, int key) {
   if (key == NEWT_KEY_F10) return ShowMenu(dialog);
-  if (key == NEWT_KEY_F1 || key == NEWT_KEY_ESCAPE) {
-    dialog.UserPresses(key == NEWT_KEY_F1 ? dialog.Layout().help_id : dialog.Layout().cancel_id);
+  if (const auto id = PressedFromAnywhere(dialog.Layout(), key)) {
+    dialog.UserPresses(*id);
     return;
   }
   if (dialog.Focus() == NO_ID) return;
@@ -167,6 +177,12 @@ class NewtTerminal : public Terminal {
       case newtExitStruct::NEWT_EXIT_ERROR: handler_(Signal::TERMINATE); return Dialog::EndAll();
       default: break;
     }
+  }
+
+  void Lend(const std::function<void()>& borrower) override {
+    newtSuspend();
+    borrower();
+    newtResume();
   }
 
  private:

@@ -10,8 +10,9 @@ namespace kestrune::platform {
 
 // Shows dialogs on the whole terminal, and gives it back as it was when it goes.
 //
-// Tab and the arrows move the focus; Space or Enter presses; F1 is help, F10 the menu and Escape
-// cancels. Outside an edit, a label's marked letter presses it. Ctrl-C is Signal::TERMINATE.
+// Tab and the arrows move the focus; Space or Enter presses; F1 is help, F2 browses, F10 is the
+// menu and Escape cancels. Outside an edit, a label's marked letter presses it. Ctrl-C is
+// Signal::TERMINATE.
 class Terminal : public UiBackEnd {
  public:
   // Null unless standard input and output are a terminal with this process in its foreground.

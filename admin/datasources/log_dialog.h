@@ -1,0 +1,33 @@
+#pragma once
+
+#include "admin/datasources/settings_dialog.h"
+
+namespace kestrune::admin {
+
+class LogDialog : public SettingsDialog {
+ public:
+  // The record types follow each other as in LogOptions.
+  enum Id {
+    ENABLE = 1017,
+    FILE_NAME,
+    QUERIES,
+    DOCUMENTS,
+    CONTENTS,
+    OBJECTS,
+    STANDARD_OBJECTS,
+    SYSTEM,
+    ERRORS
+  };
+
+  LogDialog(LogOptions& options, FileBrowser& browser);
+
+ private:
+  void OnChange(int id) override;
+  void Browse() override;
+  bool Store() override;
+
+  LogOptions& options_;
+  FileBrowser& browser_;
+};
+
+}  // namespace kestrune::admin
