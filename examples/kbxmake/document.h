@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kbxmake {
@@ -12,7 +14,7 @@ namespace kbxmake {
 enum Style : uint8_t { PLAIN = 0, ITALIC = 1, BOLD = 2, FIXED_WIDTH = 4 };
 
 struct Span {
-  enum Kind { TEXT, LINE_BREAK, PARAGRAPH_BREAK, JUMP_LINK, WEB_LINK, LINK_END, BITMAP, METAFILE };
+  enum Kind { TEXT, LINE_BREAK, PARAGRAPH_BREAK, JUMP_LINK, WEB_LINK, LINK_END, PICTURE };
 
   Kind kind;
   std::string text = {};  // Or a link's destination or address, or the path of a picture.
@@ -26,13 +28,24 @@ struct Block {
   std::vector<Span> spans = {};
 };
 
-struct Document {
-  std::vector<Block> blocks;
-  size_t lost_characters = 0;  // Those that Windows-1252 has no place for.
-  std::vector<std::string> warnings;
+struct Picture {
+  bool is_bitmap;    // Otherwise a placeable metafile.
+  std::string file;  // All of its bytes.
 };
 
-// Reads CommonMark in UTF-8.
-Document ReadMarkdown(std::string_view markdown);
+struct Document {
+  std::string title;
+  std::vector<Block> blocks;
+  std::map<std::string, Picture> pictures;  // By path.
+  size_t lost_characters = 0;               // Those that Windows-1252 has no place for.
+  std::set<std::string> warnings;
+};
+
+// Reads CommonMark in UTF-8, and the pictures that it shows. Throws std::runtime_error, with the
+// reason, when it fails.
+Document ReadMarkdown(const std::filesystem::path& path);
+
+// The last step of that. Until then, a jump link holds what followed its '#', in UTF-8.
+void LinkHeadings(Document& document);
 
 }  // namespace kbxmake

@@ -1,10 +1,8 @@
-#include "examples/kbxmake/infobase_writer.h"
+#include "infobase_writer.h"
 
 #include <kbx.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -14,6 +12,9 @@ namespace {
 
 constexpr unsigned HEADING_DEPTHS = 6;
 constexpr int TWIPS_PER_POINT = 20;
+
+// The gateway knows a heading by its size: these are the points of <H1> to <H6>.
+constexpr int HEADING_POINTS[HEADING_DEPTHS] = {24, 22, 20, 18, 16, 14};
 
 // The gateway shows a program link as a web link when its program is named under HTTPBROWSER.
 constexpr char BROWSER_COMMAND[] = "browser ";
@@ -37,8 +38,9 @@ class Session {
   Session() {
     Check(Kbx_Initialize());
     if (Kbx_Login("Owner", nullptr, &handle_) == STATUS_OK) return;
+    const std::string reason = Kbx_GetError();
     Kbx_Terminate();
-    throw std::runtime_error(std::string("cannot start the engine: ") + Kbx_GetError());
+    throw std::runtime_error("the engine does not start: " + reason);
   }
   Session(const Session&) = delete;
   ~Session() {
@@ -63,28 +65,19 @@ std::string WebLinkCommand(const std::string& address) {
   return command;
 }
 
-std::string ReadPicture(const std::filesystem::path& path, Span::Kind kind) {
-  constexpr std::string_view BITMAP_KEY = "BM", PLACEABLE_METAFILE_KEY = "\xD7\xCD\xC6\x9A";
-  std::ifstream file(path, std::ios::binary);
-  if (!file || !is_regular_file(path)) throw std::runtime_error("cannot read " + path.string());
-  std::string bytes(std::istreambuf_iterator<char>(file), {});
-  if (!bytes.starts_with(kind == Span::BITMAP ? BITMAP_KEY : PLACEABLE_METAFILE_KEY)) {
-    throw std::runtime_error(path.string() + " is neither a bitmap nor a placeable metafile");
-  }
-  return bytes;
-}
-
 class Writer {
  public:
-  Writer(const Session& session, const WriteOptions& options) : options_(options) {
-    Check(Kbx_CreateVirezudu(session.Handle(), options.path.c_str(), "ENU", 0, &infobase_));
-    Check(Kbx_SetTitle(infobase_, options.title.c_str()));
+  Writer(const Session& session, const std::filesystem::path& path) {
+    Check(Kbx_CreateVirezudu(session.Handle(), path.c_str(), "ENU", 0, &infobase_));
     for (unsigned depth = 1; depth <= HEADING_DEPTHS; ++depth) AddHeadingLevel(depth);
     const auto plain = NewRecord<CharFormat>();
     Check(Kbx_AddLinkStyle(infobase_, "Link", &plain, &link_style_));
   }
 
-  void Write(const Document& document) {
+  void Write(const Document& document, const ProgressReport& progress) {
+    Check(Kbx_SetTitle(infobase_, document.title.c_str()));
+    for (const auto& [path, picture] : document.pictures) AddPicture(path, picture);
+
     RecordId previous = {};
     size_t written = 0;
     for (const Block& block : document.blocks) {
@@ -94,25 +87,36 @@ class Writer {
       WriteBlock(block);
       Check(Kbx_CloseRecord(record_));
       previous = id;
-      options_.progress(++written);
+      progress(++written);
     }
     Check(Kbx_Commit(infobase_));
   }
 
  private:
-  // Each goes just above the level of ordinary text. The gateway knows a heading by its size: from
-  // 24 points for <H1> down to 14 for <H6>.
+  // Each goes just above the level of ordinary text.
   void AddHeadingLevel(unsigned depth) {
     const auto header = NewRecord<ParaStyleHeader>();
     auto paragraph = NewRecord<ParaFormat>();
     auto character = NewRecord<CharFormat>();
     paragraph.mask = character.mask = KBX_ALL_ATTRIBUTES;
     std::string_view("Times New Roman").copy(character.face_name, sizeof character.face_name - 1);
-    character.twips = static_cast<int32_t>(26 - 2 * depth) * TWIPS_PER_POINT;
+    character.twips = HEADING_POINTS[depth - 1] * TWIPS_PER_POINT;
 
     const std::string name = "Heading " + std::to_string(depth);
     Check(Kbx_AddLevel(infobase_, name.c_str(), "Normal Level", &header, &paragraph, &character,
                        &levels_[depth]));
+  }
+
+  // The gateway shows the objects of these two classes. Their data begins with a 16-bit word: after
+  // a 1 comes the picture's file, after a 0 its path.
+  void AddPicture(const std::string& path, const Picture& picture) {
+    const std::string name = "Picture " + std::to_string(pictures_.size() + 1);
+    const std::string data = std::string{1, 0} + picture.file;
+    ObjectHandle* object = nullptr;
+    Check(Kbx_CreateObject(infobase_, picture.is_bitmap ? "Bitmap" : "Metafile", name.c_str(),
+                           &pictures_[path], &object));
+    Check(Kbx_WriteObject(object, data.data(), data.size()));
+    Check(Kbx_CloseObject(object));
   }
 
   // A message's two values are addresses or numbers.
@@ -148,10 +152,9 @@ class Writer {
         span.text.copy(link.destination_name, sizeof link.destination_name - 1);
         return Send(CONTENT_JUMP_LINK, &link_style_, &link);
       }
-      case Span::BITMAP:
-      case Span::METAFILE: {
+      case Span::PICTURE: {
         auto picture = NewRecord<EmbeddedObjectData>();
-        picture.object = PictureObject(span);
+        picture.object = pictures_.at(span.text);
         return Send(CONTENT_OBJECT, &picture);
       }
     }
@@ -169,23 +172,6 @@ class Writer {
     Send(CONTENT_CHAR_FORMAT, &format);
   }
 
-  // A picture is stored once. Its first word is not 0, which would make the rest a file's path.
-  ItemId PictureObject(const Span& span) {
-    const auto [picture, is_new] = pictures_.try_emplace(span.text);
-    if (is_new) {
-      const std::string data =
-          std::string{1, 0} + ReadPicture(options_.picture_folder / span.text, span.kind);
-      const std::string name = "Picture " + std::to_string(pictures_.size());
-      ObjectHandle* object = nullptr;
-      Check(Kbx_CreateObject(infobase_, span.kind == Span::BITMAP ? "Bitmap" : "Metafile",
-                             name.c_str(), &picture->second, &object));
-      Check(Kbx_WriteObject(object, data.data(), data.size()));
-      Check(Kbx_CloseObject(object));
-    }
-    return picture->second;
-  }
-
-  const WriteOptions& options_;
   VirezuduHandle* infobase_ = nullptr;
   std::array<ItemId, HEADING_DEPTHS + 1> levels_ = {};  // By depth; 0 is ordinary text.
   ItemId link_style_ = {};
@@ -196,9 +182,10 @@ class Writer {
 
 }  // namespace
 
-void WriteInfobase(const Document& document, const WriteOptions& options) {
+void WriteInfobase(const Document& document, const std::filesystem::path& path,
+                   const ProgressReport& progress) {
   const Session session;
-  Writer(session, options).Write(document);
+  Writer(session, path).Write(document, progress);
 }
 
 }  // namespace kbxmake

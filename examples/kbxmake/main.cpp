@@ -1,4 +1,6 @@
-// kbxmake: makes an infobase from a Markdown file.
+// kbxmake: makes an infobase from a Markdown file. It needs only what any outside program has:
+//
+//   c++ -std=c++20 *.cpp $(pkg-config --cflags --libs kbx md4c) -o kbxmake
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -6,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "examples/kbxmake/document.h"
-#include "examples/kbxmake/infobase_writer.h"
-#include "platform/system/code_page.h"
-#include "platform/system/file.h"
-#include "platform/system/process.h"
+#include "document.h"
+#include "infobase_writer.h"
+#include "windows_1252.h"
 
 namespace kbxmake {
 namespace {
 
 namespace fs = std::filesystem;
-namespace platform = kestrune::platform;
 
 constexpr char USAGE[] = "usage: kbxmake [--title TEXT] IN.md OUT.kbx\n";
 constexpr char HELP[] = R"(
@@ -33,15 +32,13 @@ OUT.kbx is replaced only when all has gone well.
 
 constexpr int EXIT_USAGE = 2;
 
-// The infobase is built in a folder beside its place, and moved there when it is whole.
+// The infobase is built in a new folder beside its place, and moved there when it is whole.
 class WorkFolder {
  public:
-  explicit WorkFolder(const fs::path& out)
-      : path_(out.string() + '.' + std::to_string(platform::CurrentProcessId()) + ".tmp") {
-    std::error_code error;
-    if (!fs::create_directory(path_, error)) {
-      throw std::runtime_error("cannot write " + out.string() + ": " +
-                               (error ? error.message() : path_.string() + " is in the way"));
+  explicit WorkFolder(const fs::path& out) {
+    for (int number = 1;; ++number) {
+      path_ = out.string() + '.' + std::to_string(number) + ".tmp";
+      if (!fs::exists(path_) && fs::create_directory(path_)) return;
     }
   }
   WorkFolder(const WorkFolder&) = delete;
@@ -59,7 +56,10 @@ class WorkFolder {
 // One line on a terminal, which is wiped at the end.
 class Progress {
  public:
-  explicit Progress(size_t total) : total_(total) {}
+  explicit Progress(size_t total) : total_(total) {
+    std::error_code ignored;
+    shown_ = fs::is_character_file("/dev/stderr", ignored);  // Not a file or a pipe.
+  }
   Progress(const Progress&) = delete;
   ~Progress() {
     if (shown_) std::cerr << "\r\033[K";
@@ -73,34 +73,39 @@ class Progress {
 
  private:
   size_t total_;
-  bool shown_ = platform::DiagnosticsGoToTerminal();
+  bool shown_;
 };
 
-void Make(const fs::path& in, const fs::path& out, const std::string& title) {
-  const std::optional<std::string> markdown = platform::ReadWholeFile(in);
-  if (!markdown) {
-    const std::string reason = platform::SystemErrorText(platform::LastSystemError());
-    throw std::runtime_error("cannot read " + in.string() + ": " + reason);
+void ShowWarnings(const Document& document) {
+  for (const std::string& warning : document.warnings) {
+    std::cerr << "kbxmake: warning: " << warning << '\n';
   }
-  if (platform::IsSameFile(in, out)) throw std::runtime_error("IN and OUT are the same file");
-
-  const Document document = ReadMarkdown(*markdown);
-  size_t lost = 0;
-  const std::string stored_title = platform::FromUtf8(title, &lost);
-  lost += document.lost_characters;
-  for (const std::string& text : document.warnings)
-    std::cerr << "kbxmake: warning: " << text << '\n';
-  if (lost > 0) {
+  if (const size_t lost = document.lost_characters; lost > 0) {
     std::cerr << "kbxmake: warning: " << lost << (lost == 1 ? " character has" : " characters have")
               << " no place in Windows-1252 and became \"?\"\n";
   }
+}
 
+void Replace(const fs::path& out, const Document& document) try {
   const WorkFolder work(out);
   const Progress progress(document.blocks.size());
-  WriteInfobase(document, {work.File(), stored_title, in.parent_path(),
-                           [&progress](size_t done) { progress.Show(done); }});
+  WriteInfobase(document, work.File(), [&](size_t done) { progress.Show(done); });
   fs::rename(work.File(), out);
-  if (!platform::FlushFolderOf(out)) throw std::runtime_error("cannot flush " + out.string());
+} catch (const fs::filesystem_error& failure) {
+  throw std::runtime_error("cannot write " + out.string() + ": " + failure.code().message());
+} catch (const std::runtime_error& failure) {
+  throw std::runtime_error("cannot write " + out.string() + ": " + failure.what());
+}
+
+void Make(const fs::path& in, const fs::path& out, const std::string& title) {
+  std::error_code either_is_missing;
+  if (fs::equivalent(in, out, either_is_missing)) {
+    throw std::runtime_error("IN and OUT are the same file");
+  }
+  Document document = ReadMarkdown(in);
+  document.title = ToWindows1252(title, document.lost_characters);
+  ShowWarnings(document);
+  Replace(out, document);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -82,7 +82,7 @@ TEST_F(Kbxmake, MakesARecordOfEachBlock) {
       ElementsAre(
           "@Read & search@#Read & {i}search#",
           "Plain {i}it {bi}both{} {bc}a<b{} & \xE9, soft<br>hard <x>",
-          "<jump Why?>on</a> <jump why-1>again</a> <browser http://example.org/a%20b?c&d>web</a>",
+          "<jump Why?>on</a> <jump #3>again</a> <browser http://example.org/a%20b?c&d>web</a>",
           "\x95\xA0one",
           "\xA0\xA0\xA0\xA0"
           "1.\xA0"
@@ -94,9 +94,19 @@ TEST_F(Kbxmake, MakesARecordOfEachBlock) {
           "{c}if (a)<br>\xA0\xA0"
           "b \xA0"
           "c;",
-          "@Why?@#Why?#", "@Why?@@why-1@#Why?#"));
+          "@Why?@#Why?#", "@Why?@@#3@#Why?#"));
   EXPECT_THAT(TextsOf(Search("[Jump 'read & search']")), ElementsAre("Read & search"));
   EXPECT_EQ(Kbx_GetRecordCount(Search("[Level Heading 3/'Why?']")), 2u);
+}
+
+TEST_F(Kbxmake, LeadsEachLinkToItsOwnHeading) {
+  const std::string long_name(127, 'x');
+  Make("[a](#a-1) [b](#a-2) [c](#" + long_name + "2) [d](#caf%C3%A9-&szlig;)\n\n" +
+       "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n");
+  EXPECT_EQ(output_, "");
+  EXPECT_EQ(Records().front(),
+            "<jump A 1>a</a> <jump #3>b</a> <jump #5>c</a> <jump CAF\xC9 \xDF>d</a>");
+  EXPECT_THAT(TextsOf(Search("[Jump #5]")), ElementsAre(long_name + "2"));
 }
 
 TEST_F(Kbxmake, SizesTheLevelsAsHeadings) {
@@ -134,9 +144,13 @@ TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
 
 TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
   WriteFile(out_, "old");
-  WriteFile(in_, "text\n\n![](missing.bmp)");
+  WriteFile(in_, "text");
+  WriteFile(work_.Path("picture.md"), "![](missing.bmp)");
+  WriteFile(work_.Path("link.md"), "text\n\n[a](" + std::string(600, 'a') + ")");
   const std::pair<Texts, const char*> cases[] = {
-      {{in_, out_}, "missing.bmp"},
+      {{work_.Path("picture.md"), out_}, "missing.bmp"},
+      {{work_.Path("link.md"), out_}, "too long a link"},
+      {{work_.Path(), out_}, "Is a directory"},
       {{work_.Path("none.md"), out_}, "none.md: No such file"},
       {{in_, work_.Path("none/out.kbx")}, "cannot write"},
       {{out_, out_}, "same file"},
@@ -147,7 +161,7 @@ TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
     EXPECT_THAT(output_, HasSubstr(reason));
   }
   EXPECT_EQ(ReadFile(out_), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.Path()), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work_.Path()), {}), 4);
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_THAT(output_, HasSubstr("--title"));
 }
