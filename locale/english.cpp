@@ -11,6 +11,11 @@
 namespace kestrune::locale {
 namespace {
 
+// The second letter of an expansion, the primary weight, the secondary weight, 0.
+using SortEntry = std::array<uint16_t, 4>;
+// The class bits, and the neighbours among which the byte belongs to a word (see word_rule.h).
+using CharClassEntry = std::array<uint16_t, 6>;
+
 constexpr uint8_t MULTIPLICATION_SIGN = 215;
 constexpr uint8_t SHARP_S = 223;
 constexpr uint8_t FIRST_ACCENTED_CAPITAL = 192;
@@ -57,30 +62,37 @@ constexpr std::array<Accent, 32> ACCENTS = {
     ICELANDIC, TILDE, GRAVE,      ACUTE,      CIRCUMFLEX, TILDE, DIAERESIS,  PLAIN,
     STROKE,    GRAVE, ACUTE,      CIRCUMFLEX, DIAERESIS,  ACUTE, ICELANDIC,  DIAERESIS};
 
-// The primary weight of a character without an accent. Signs keep their order around the letters.
+// Signs keep their order around the letters, whose weights are their own codes. These are the
+// weights at which the later runs of signs begin.
+constexpr uint16_t BRACKET_PRIMARY = 123;
+constexpr uint16_t UNDERSCORE_PRIMARY = 128;
+constexpr uint16_t BRACE_PRIMARY = 130;
+constexpr uint16_t MULTIPLICATION_PRIMARY = 199;
+constexpr uint16_t DIVISION_PRIMARY = 200;
+
+// The primary weight of a character without an accent.
 constexpr uint16_t PlainPrimary(uint8_t byte) {
   if (byte == 0) return 0;
   if (byte <= '@') return byte - 1 + LOWEST_PRIMARY;
-  if (byte <= '^') return byte - '[' + 123;
-  if (byte <= '`') return byte - '_' + 128;
+  if (byte <= '^') return byte - '[' + BRACKET_PRIMARY;
+  if (byte <= '`') return byte - '_' + UNDERSCORE_PRIMARY;
   if (byte <= 'z') return byte;
-  if (byte < FIRST_ACCENTED_CAPITAL) return byte - '{' + 130;
-  return byte == MULTIPLICATION_SIGN ? 199 : 200;
+  if (byte < FIRST_ACCENTED_CAPITAL) return byte - '{' + BRACE_PRIMARY;
+  return byte == MULTIPLICATION_SIGN ? MULTIPLICATION_PRIMARY : DIVISION_PRIMARY;
 }
 
-// The second letter of an expansion, the primary weight, the secondary weight, 0.
-constexpr std::array<uint16_t, 4> SortRow(uint8_t any_case) {
+constexpr SortEntry SortRow(uint8_t any_case) {
   const uint8_t byte = Lower(any_case);
   if (byte == AE_LIGATURE) return {'e', 'a', EXPANSION, 0};
   if (byte == SHARP_S) return {'s', 's', EXPANSION, 0};
-  if (byte < FIRST_ACCENTED_SMALL || byte == DIVISION_SIGN)
+  if (byte < FIRST_ACCENTED_SMALL || byte == DIVISION_SIGN) {
     return {0, PlainPrimary(byte), PLAIN, 0};
+  }
   const size_t index = byte - FIRST_ACCENTED_SMALL;
   return {0, static_cast<uint16_t>(BASE_LETTERS[index]), ACCENTS[index], 0};
 }
 
-// The class bits, and the neighbours among which the byte belongs to a word (see word_rule.h).
-constexpr std::array<uint16_t, 6> ClassRow(uint8_t byte) {
+constexpr CharClassEntry ClassRow(uint8_t byte) {
   constexpr uint16_t ANY = 1, DIGIT = 2, LETTER = 4;
   if (IsLetter(byte)) return {ANY | LETTER, ANY, 0, 0, 0, 0};
   if (byte >= '0' && byte <= '9') return {ANY | DIGIT, ANY, 0, 0, 0, 0};
@@ -90,12 +102,14 @@ constexpr std::array<uint16_t, 6> ClassRow(uint8_t byte) {
   return {ANY, 0, 0, 0, 0, 0};
 }
 
-// The literal code of each byte and of the three markers: frequent bytes first, then the rest.
-consteval std::array<uint16_t, 259> LiteralCodes() {
+constexpr size_t SYMBOL_COUNT = 259;  // The bytes, and three markers.
+
+// The literal code of each symbol: frequent bytes first, then the rest.
+consteval std::array<uint16_t, SYMBOL_COUNT> LiteralCodes() {
   using namespace std::string_view_literals;
   constexpr std::string_view BY_FREQUENCY =
       " etaoinsrh\0ldcumfpgwyb,.vk\t\x14\x01\x10\x02-'\"TAISxCM:;10PHB2WjDRELNFOGqz()J3?\n"sv;
-  std::array<uint16_t, 259> codes{};
+  std::array<uint16_t, SYMBOL_COUNT> codes{};
   uint16_t next = 1;
   for (const uint8_t byte : BY_FREQUENCY) codes[byte] = next++;
   for (uint16_t& code : codes) {

@@ -15,9 +15,10 @@ namespace {
 constexpr uint16_t DEFAULT_TABLE_SET = 437;
 constexpr size_t MONTHS = 12;
 
-class LocaleLibrary {
+// The tables of one language and set number, in their library.
+class LocaleTableSet {
  public:
-  LocaleLibrary(std::string_view code, uint16_t table_set, Site site)
+  LocaleTableSet(std::string_view code, uint16_t table_set, Site site)
       : module_(platform::Module::Load("KBX" + std::string(code) + ".DLL")),
         prefix_(ToUpperAscii(code) + "_" +
                 std::to_string(table_set ? table_set : DEFAULT_TABLE_SET) + "_"),
@@ -71,7 +72,7 @@ bool IsPermutationFromOne(std::vector<uint16_t> codes) {
 }  // namespace
 
 LanguageTables LoadLanguageTables(std::string_view code, uint16_t table_set) {
-  const LocaleLibrary library(code, table_set, Site{129});
+  const LocaleTableSet library(code, table_set, Site{129});
   return {.sort = library.Numbers("SORT", 256 * 4),
           .lower_case = library.Numbers("UPPER2LOWER", 256),
           .number_marks = library.Numbers("CHARVALUES", 10),
@@ -86,7 +87,7 @@ LanguageTables LoadLanguageTables(std::string_view code, uint16_t table_set) {
 }
 
 CreationTables LoadCreationTables(std::string_view code, uint16_t table_set) {
-  const LocaleLibrary library(code, table_set, Site{202});
+  const LocaleTableSet library(code, table_set, Site{202});
   const std::vector<std::string> names = library.Texts("SECURITY", 4);
   CreationTables tables{
       .character_classes = library.Numbers("INDEX", protocol::WordRule::TABLE_SIZE),

@@ -42,7 +42,7 @@ MemPage* CachedFile::LoadIntoCache(PageNumber number) {
   return page;
 }
 
-MemPage* CachedFile::CopyPage(PageNumber number, OwnerId owner, TransactionLog* log) {
+MemPage* CachedFile::ReadPageForWriting(PageNumber number, OwnerId owner, TransactionLog* log) {
   PoolPageBuffer copy(owner);
   if (const MemPage* cached = PagePool::Instance().FindPage(number, owner_)) {
     ++statistics_.hits;
@@ -60,7 +60,7 @@ void CachedFile::ReadSettledPage(PageNumber number, PageBytes page) {
   CheckSound(number >= FIRST_DATA_PAGE);
   ++statistics_.misses;
   const auto is_settled = [&] {
-    ReadPage(number, page);
+    PagedFile::ReadPage(number, page);
     return DiskPage(page).Stamp() <= Stamp();
   };
   if (is_settled()) return;
@@ -81,7 +81,7 @@ void CachedFile::ReadSettledPage(PageNumber number, PageBytes page) {
 uint32_t CachedFile::Refresh() {
   ++statistics_.refreshes;
   Trace(TRACE_GENERAL, "Cleaning Cache for %s\r\n", GetName().c_str());
-  AdoptChanges(ReadHeaderBlock<ChangeBlock>());
+  AdoptChanges(ReadChangeCounters());
   return Stamp();
 }
 

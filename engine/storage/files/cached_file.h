@@ -37,15 +37,15 @@ class CachedFile : public PagedFile, private PageOwner {
 
   // Both answer a pinned page, and wait up to 10 seconds for the header to catch up with a page
   // that is newer. The first is shared by all readers. The second is `owner`'s own copy; a `log`
-  // gets its stored image.
-  MemPage* PinPage(PageNumber number) {
+  // gets its stored image. PagedFile::ReadPage goes past the cache.
+  MemPage* ReadPage(PageNumber number) {
     MemPage* page = PagePool::Instance().FindPage(number, owner_);
     if (!page) return LoadIntoCache(number);
     ++statistics_.hits;
     ++page->pin_count;
     return page;
   }
-  MemPage* CopyPage(PageNumber number, OwnerId owner, TransactionLog* log);
+  MemPage* ReadPageForWriting(PageNumber number, OwnerId owner, TransactionLog* log);
 
   // Reads the change block, drops the pages that have changed and answers the stamp.
   uint32_t Refresh();

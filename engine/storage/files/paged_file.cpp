@@ -13,8 +13,6 @@ namespace {
 constexpr uint8_t FIXED_MASK = 0xA5;
 constexpr uint64_t MIRROR_OFFSET = MIRROR_PAGE * DISK_PAGE_SIZE;
 
-using PageImage = std::array<uint8_t, DISK_PAGE_SIZE>;
-
 uint64_t OffsetOf(PageNumber number) { return uint64_t{number} * DISK_PAGE_SIZE; }
 
 // An infobase is opened for writing even by a reader, if that is possible: the reader may have to
@@ -53,8 +51,8 @@ void PagedFile::Open(const std::string& path, OpenFlags flags, const FileDescrip
   }
   GrantAccess(flags);
   ReadDescription(description.tag);
-  ReadHeaderBlock<ChangeBlock>();
-  ReadHeaderBlock<TitleBlock>();
+  ReadChangeCounters();
+  ReadTitleBlock();
   ReadHeaderBlock<AppBlock>();
 }
 
@@ -88,9 +86,7 @@ void PagedFile::Create(FileDescription description) {
   place(FirstReservedBlock());
   place(SecondReservedBlock());
 
-  RegistryPage registry;
-  ScramblePage(registry.Data(), description_.scramble_mode, SeedOf(REGISTRY_PAGE));
-  StoreBytes(image, OffsetOf(REGISTRY_PAGE), registry.Data());
+  StoreBytes(image, OffsetOf(REGISTRY_PAGE), StoredImage(REGISTRY_PAGE, RegistryPage().Data()));
 
   file_.WriteAt(0, image);
   FlushToDisk();
@@ -138,17 +134,17 @@ void PagedFile::ReadPage(PageNumber number, PageBytes page, TransactionLog* log)
 
 void PagedFile::WritePage(PageNumber number, PageView page) {
   TracePage("WRITE", number, page);
-  PageImage image;
-  std::ranges::copy(page, image.begin());
-  ScramblePage(image, description_.scramble_mode, SeedOf(number));
-  WriteRawPage(number, image);
+  WriteRawPage(number, StoredImage(number, page));
 }
 
 void PagedFile::JournalPage(PageNumber number, PageView page, TransactionLog& log) const {
-  PageImage image;
-  std::ranges::copy(page, image.begin());
+  log.Append({LOG_PAGE_IMAGE, number, StoredImage(number, page)});
+}
+
+PageImage PagedFile::StoredImage(PageNumber number, PageView page) const {
+  PageImage image = ImageOf(page);
   ScramblePage(image, description_.scramble_mode, SeedOf(number));
-  log.Append({LOG_PAGE_IMAGE, number, image});
+  return image;
 }
 
 // A page is written before anything points to it, so there is no use in waiting for a missing one.
@@ -169,7 +165,7 @@ bool PagedFile::RestoreFromLog(const LogRecord& record) {
     return true;
   }
   if (record.type != LOG_CHANGE_BLOCK) return false;
-  WriteHeaderBlock(ChangeBlock::FromLog(record.payload));
+  WriteChangeCounters(ChangeBlock::FromLog(record.payload));
   return true;
 }
 
@@ -229,8 +225,12 @@ void PagedFile::RequireWritableHandle() const {
 
 void PagedFile::TracePage(const char* action, PageNumber number, PageView page) const {
   if (!(TraceMask() & TRACE_DISK_PAGE)) return;
-  Trace(TRACE_DISK_PAGE, "File %10s => %s Page %u %s\r\n", GetName().c_str(), action, number,
-        KindName(Load<PageKind>(page, DiskPage::KIND_OFFSET)));
+  Trace(TRACE_DISK_PAGE, "File %10s => %s Page %u ", GetName().c_str(), action, number);
+  TracePageKind(page);
+}
+
+void PagedFile::TracePageKind(PageView page) {
+  Trace(TRACE_DISK_PAGE, "%s\r\n", KindName(Load<PageKind>(page, DiskPage::KIND_OFFSET)));
 }
 
 }  // namespace kestrune::engine

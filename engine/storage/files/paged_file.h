@@ -84,6 +84,7 @@ class PagedFile : public EngineObject {
   void ReadDescription(std::string_view expected_tag);
   void GrantAccess(OpenFlags asked);
 
+  PageImage StoredImage(PageNumber number, PageView page) const;
   uint8_t MaskOf(BlockMask mask) const;
   uint16_t SeedOf(PageNumber number) const { return static_cast<uint16_t>(page_seed_ + number); }
   void ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask);
@@ -91,6 +92,7 @@ class PagedFile : public EngineObject {
   void WriteBlock(uint64_t offset, ByteSpan block, uint8_t mask);
   void RequireWritableHandle() const;
   void TracePage(const char* action, PageNumber number, PageView page) const;
+  static void TracePageKind(PageView page);
 
   AFile file_;
   OpenFlags access_ = 0;

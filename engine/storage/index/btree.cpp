@@ -17,14 +17,6 @@ constexpr size_t MAX_ENTRY_SIZE = NodePage::CAPACITY / 2 - NodePage::ROW_SIZE - 
 // A tree grows a level only when its root splits. A longer path is a loop.
 constexpr size_t MAX_DEPTH = 40;
 
-using PageImage = std::array<uint8_t, DISK_PAGE_SIZE>;
-
-PageImage ImageOf(const PinnedPage& page) {
-  PageImage image;
-  std::ranges::copy(page.Data(), image.begin());
-  return image;
-}
-
 void PinForWriting(PageStore& store, PinnedPage& page) {
   const uint32_t number = page.Number();
   page.Release();
@@ -64,7 +56,7 @@ void FillNode(const PinnedPage& page, std::span<const uint32_t> children,
 // Shares a full node's separators and a new one with `right`. Returns the one that moves up.
 Bytes SplitNode(const PinnedPage& page, const PinnedPage& right, int index, ByteView separator,
                 uint32_t child) {
-  PageImage image = ImageOf(page);
+  PageImage image = ImageOf(page.Data());
   const NodePage old(image);
   std::vector<uint32_t> children;
   std::vector<ByteView> separators;
@@ -179,7 +171,7 @@ void BTree::Store(const TypedRecord& record, bool replace) {
 
 void BTree::SplitLeaf(PinnedPage page, int index, ByteView entry, const TypedRecord& record,
                       Path& path) {
-  PageImage image = ImageOf(page);
+  PageImage image = ImageOf(page.Data());
   const LeafPage old(image);
   std::vector<ByteView> entries;
   for (int i = 0; i < old.Count(); ++i) entries.push_back(old.Entry(i));

@@ -7,6 +7,7 @@
 // of the next free page at 8.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -20,6 +21,13 @@ inline constexpr size_t DISK_PAGE_SIZE = 4096;
 using PageNumber = uint32_t;
 using PageBytes = std::span<uint8_t, DISK_PAGE_SIZE>;
 using PageView = std::span<const uint8_t, DISK_PAGE_SIZE>;
+using PageImage = std::array<uint8_t, DISK_PAGE_SIZE>;
+
+inline PageImage ImageOf(PageView page) {
+  PageImage image;
+  StoreBytes(image, 0, page);
+  return image;
+}
 
 enum class PageKind : uint16_t {
   NONE = 0,

@@ -1,6 +1,6 @@
 #include "engine/storage/pages/mmpool.h"
 
-#include "engine/storage/support/errmsg.h"
+#include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
 
@@ -12,7 +12,7 @@ void PoolAllocator::Attach(PageStore* store, uint32_t first_page, PageAccess acc
 
 void* PoolAllocator::Allocate(size_t size) {
   if (size == 0) return nullptr;
-  if (size > PageChain::DATA_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
+  if (size > PageChain::DATA_SIZE) ThrowTraced("mmpool", __LINE__, IMPOSSIBLE_ARGUMENT);
   if (used_ + size > PageChain::DATA_SIZE) {
     if (ResultOf([this] { chain_.AppendPage(); }) != 0) Raise(Message::OUT_OF_MEMORY, Site{86});
     used_ = 0;

@@ -115,7 +115,6 @@ class PagePool : public EngineObject {
 
   size_t PageLimit() const { return page_limit_; }
   size_t CachedPageCount() const { return cached_count_; }
-  size_t OwnerPageCount(OwnerId owner) const { return owners_[owner].page_count; }
   size_t PageCount() const;
   size_t PinnedPageCount() const;
 

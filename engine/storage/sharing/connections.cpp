@@ -22,7 +22,7 @@ FileRange LivenessByte(uint16_t id) { return {LIVENESS_BYTES + id, 1}; }
 // Never through the cache: the registry changes without a commit.
 RegistryPage SharedVirezuduFile::ReadRegistry() {
   RegistryPage registry;
-  ReadPage(REGISTRY_PAGE, registry.Data());
+  PagedFile::ReadPage(REGISTRY_PAGE, registry.Data());
   return registry;
 }
 
@@ -172,7 +172,10 @@ uint16_t SharedVirezuduFile::RollBackTheDead() {
 
 bool SharedVirezuduFile::RollBackUser(uint16_t id) {
   Trace(TRACE_GENERAL, "Rolling back user %d", id);
-  return Transaction::RollBackConnection(*this, id);
+  Transaction heir;
+  if (!heir.BindToConnection(*this, id)) return false;
+  heir.FinishForDeadUser();
+  return true;
 }
 
 bool SharedVirezuduFile::IsBeingCommitted() {

@@ -19,6 +19,16 @@ bool IsLockExtension(std::string_view extension) {
   });
 }
 
+// A file that is there already must be a lock file, and this infobase's.
+template <typename File>
+void OpenCheckedFile(File& file, OpenFlags flags, const std::string& path, FileIdentity infobase) {
+  file.Open(path, flags, {.kind = FileKind::LOCK});
+  if (file.WasCreated()) return;
+  if (file.Kind() != FileKind::LOCK || file.ReadTitleBlock().Stamp() != infobase) {
+    Raise(Message::FOREIGN_LOCK_FILE, Site{354});
+  }
+}
+
 std::unique_ptr<LockFile> OpenUnlessDamaged(const std::string& path, FileIdentity infobase) {
   try {
     return std::make_unique<LockFile>(OPEN_SHARED_WRITE, path, infobase);
@@ -33,12 +43,10 @@ std::unique_ptr<LockFile> OpenUnlessDamaged(const std::string& path, FileIdentit
 
 LockFile::LockFile(OpenFlags flags, const std::string& path, FileIdentity infobase,
                    uint32_t sequence) {
-  file_.Open(path, flags, {.kind = FileKind::LOCK});
-  SetDeleteOnClose(file_.WasCreated());
+  OpenCheckedFile(file_, flags, path, infobase);
   if (file_.WasCreated()) {
+    SetDeleteOnClose(true);  // Until it is fit for use.
     file_.WriteTitleInfo({.stamp = infobase, .value = sequence});
-  } else if (file_.Kind() != FileKind::LOCK || file_.ReadTitleInfo().stamp != infobase) {
-    Raise(Message::FOREIGN_LOCK_FILE, Site{354});
   }
   store_.Bind(file_, ENGINE_USER_NAME, false);
   SetDeleteOnClose(false);
@@ -47,10 +55,7 @@ LockFile::LockFile(OpenFlags flags, const std::string& path, FileIdentity infoba
 void DeleteStaleLockFile(const std::string& path, FileIdentity infobase) {
   const ResultCode result = ResultOf([&] {
     PagedFile file;
-    file.Open(path, OPEN_SHARED, {.kind = FileKind::LOCK});
-    if (file.Kind() != FileKind::LOCK || file.ReadHeaderBlock<TitleBlock>().Stamp() != infobase) {
-      Raise(Message::FOREIGN_LOCK_FILE, Site{354});
-    }
+    OpenCheckedFile(file, OPEN_SHARED, path, infobase);
     file.File().SetDeleteOnClose(true);
   });
   if (result == 0) return;
@@ -66,7 +71,7 @@ LockFile* SharedVirezuduFile::AttachLockFile(bool create) {
   if (lock_file_ || !IsShared() || Kind() == FileKind::LOCK) return lock_file_.get();
 
   const FileRangeLock lock(File(), TitleBlock::RANGE);
-  auto block = ReadHeaderBlock<TitleBlock>();
+  auto block = ReadTitleBlock();
   const auto path = LocateLockFile(block.LockFileName());
   // With no other user alive it is stale, and may be anything that a power cut left of it.
   if (path && HasOtherLiveUsers()) lock_file_ = OpenUnlessDamaged(*path, Identity());
@@ -96,7 +101,7 @@ void SharedVirezuduFile::CreateLockFile(TitleBlock block) {
   created->SetDeleteOnClose(true);
   block.SetLockFileName(SplitPath(created->GetName()).FileName());
   block.SetLockFileSequence(sequence);
-  WriteHeaderBlock(block);
+  WriteTitleBlock(block);
   created->SetDeleteOnClose(false);
   lock_file_ = std::move(created);
 }
@@ -106,14 +111,14 @@ void SharedVirezuduFile::ForgetLockFile(TitleBlock& block) {
   if (name.empty()) return;
   if (const auto path = LocateLockFile(name)) DeleteStaleLockFile(*path, Identity());
   block.SetLockFileName({});
-  WriteHeaderBlock(block);
+  WriteTitleBlock(block);
 }
 
 void SharedVirezuduFile::Close() {
   lock_file_.reset();
   if (!File().IsWritable() || Kind() == FileKind::LOCK) return;
   const FileRangeLock lock(File(), TitleBlock::RANGE);
-  auto block = ReadHeaderBlock<TitleBlock>();
+  auto block = ReadTitleBlock();
   if (!block.LockFileName().empty() && (!IsShared() || CountConnections() == 0)) {
     ForgetLockFile(block);
   }

@@ -1,7 +1,5 @@
 #include "engine/storage/sharing/parked_pages.h"
 
-#include <algorithm>
-
 #include "engine/storage/pages/damage.h"
 #include "engine/storage/pages/page_store.h"
 
@@ -25,12 +23,11 @@ ChangeBlock WithParkedCount(ChangeBlock changes, uint32_t count) {
 
 // A parked copy has its page's number where the stamp belongs; the stamp is the header's.
 void ParkPages(PagedFile& file, const PrivatePages& pages, const ChangeBlock& changes) {
-  const PoolPageBuffer copy;
   PageNumber place = FirstParkingPlace(changes);
   for (const auto& [number, page] : pages.InFileOrder()) {
-    std::ranges::copy(page->data, copy.Data().begin());
-    DiskPage(copy.Data()).SetStamp(number);
-    file.WritePage(place++, copy.Data());
+    PageImage copy = page->data;
+    DiskPage(copy).SetStamp(number);
+    file.WritePage(place++, copy);
   }
   file.WriteChangeCounters(WithParkedCount(changes, static_cast<uint32_t>(pages.Count())));
 }
@@ -38,14 +35,14 @@ void ParkPages(PagedFile& file, const PrivatePages& pages, const ChangeBlock& ch
 void PlaceParkedPages(CachedFile& file) {
   const uint32_t count = file.Roots().Get(ROOT_PARKED_COUNT).value_or(0);
   if (count == 0) return;
-  const PoolPageBuffer copy;
+  PageImage copy;
   const PageNumber first = FirstParkingPlace(file.Changes());
   for (uint32_t i = 0; i < count; ++i) {
-    file.ReadPage(first + i, copy.Data());
-    const PageNumber number = DiskPage(copy.Data()).Stamp();
+    file.PagedFile::ReadPage(first + i, copy);
+    const PageNumber number = DiskPage(copy).Stamp();
     CheckSound(number >= FIRST_DATA_PAGE && number < first);
-    DiskPage(copy.Data()).SetStamp(file.Stamp());
-    file.WritePage(number, copy.Data());
+    DiskPage(copy).SetStamp(file.Stamp());
+    file.WritePage(number, copy);
   }
   file.WriteChangeCounters(WithParkedCount(file.Changes(), 0));
   file.Refresh();

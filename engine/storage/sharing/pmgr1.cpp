@@ -50,14 +50,14 @@ void SharedVirezuduFile::RequireFinishedCommits(Site site) {
 }
 
 TitleInfo SharedVirezuduFile::ReadTitleInfo() {
-  const auto block = ReadHeaderBlock<TitleBlock>();
+  const auto block = ReadTitleBlock();
   return {block.Title(), block.Stamp(), block.SecondText(), block.Value()};
 }
 
 void SharedVirezuduFile::WriteTitleInfo(const TitleUpdate& update) {
   {
     const FileRangeLock title_lock(File(), TitleBlock::RANGE);
-    auto block = ReadHeaderBlock<TitleBlock>();
+    auto block = ReadTitleBlock();
     if (update.stamp) block.SetStamp(*update.stamp);
     if (update.second_text) block.SetSecondText(*update.second_text);
     if (update.value != 0) block.SetValue(update.value);
@@ -68,7 +68,7 @@ void SharedVirezuduFile::WriteTitleInfo(const TitleUpdate& update) {
       base.SetTitle(*update.title);
       WriteHeaderBlock(base);
     }
-    WriteHeaderBlock(block);
+    WriteTitleBlock(block);
   }
   FlushToDisk();
 }
@@ -78,7 +78,7 @@ template <typename Change>
 uint32_t SharedVirezuduFile::AccessCounter(uint16_t id, Site site, Change change) {
   if (id == 0) Throw(IMPOSSIBLE_ARGUMENT);  // It marks a free entry.
   const FileRangeLock lock(File(), IdentityBlock::RANGE);
-  auto block = ReadHeaderBlock<IdentityBlock>();
+  auto block = ReadCounterTable();
   IdValueTable counters = block.Counters();
   if (!counters.HasRoomFor(id)) Raise(Message::COUNTER_TABLE_FULL, site);
   const uint32_t value = counters.Get(id).value_or(FIRST_COUNTER_VALUE);
@@ -86,7 +86,7 @@ uint32_t SharedVirezuduFile::AccessCounter(uint16_t id, Site site, Change change
   const std::optional<uint32_t> new_value = change(value);
   if (new_value && counters.Set(id, *new_value)) {
     block.SetCounters(counters);
-    WriteHeaderBlock(block);
+    WriteCounterTable(block);
     counters_unflushed_ = true;
   }
   return value;

@@ -12,7 +12,7 @@ OwnerId PrivatePages::Owner() {
 MemPage* PrivatePages::FindForWriting(PageNumber number) {
   MemPage* page = Find(number);
   if (page && !savepoints_.empty() && !savepoints_.back().contains(number)) {
-    savepoints_.back().emplace(number, std::make_unique<Image>(page->data));
+    savepoints_.back().emplace(number, std::make_unique<PageImage>(page->data));
   }
   return page;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -46,9 +45,8 @@ class PrivatePages {
   void RollBackToSavepoint();
 
  private:
-  using Image = std::array<uint8_t, DISK_PAGE_SIZE>;
   // What each page held before its first change since the savepoint; null if it was not private.
-  using Savepoint = std::map<PageNumber, std::unique_ptr<Image>>;
+  using Savepoint = std::map<PageNumber, std::unique_ptr<PageImage>>;
 
   OwnerId owner_ = COMMON_OWNER;
   std::unordered_map<PageNumber, MemPage*> pages_;

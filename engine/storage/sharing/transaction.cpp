@@ -31,7 +31,7 @@ MemPage* Transaction::PinForReading(PageNumber number) {
     ++own->pin_count;
     return own;
   }
-  MemPage* page = file_->PinPage(number);
+  MemPage* page = file_->ReadPage(number);
   if (DiskPage(page->data).Stamp() > stamp_seen_) {
     PagePool::Instance().ReleasePage(page);
     Restart();
@@ -47,7 +47,7 @@ MemPage* Transaction::PinForWriting(PageNumber number) {
     return own;
   }
   CheckSound(number < allocation_.next_unused);
-  MemPage* page = file_->CopyPage(number, private_pages_.Owner(), log_.get());
+  MemPage* page = file_->ReadPageForWriting(number, private_pages_.Owner(), log_.get());
   private_pages_.Add(number, page);
   return page;
 }
@@ -55,8 +55,7 @@ MemPage* Transaction::PinForWriting(PageNumber number) {
 void Transaction::Restart() {
   Trace(TRACE_GENERAL, "Transaction Version Stamp Mismatch");
   RefreshStamp();
-  TraceException("pftrans2", 200, RESTART_REQUEST);
-  Throw(RESTART_REQUEST);
+  ThrowTraced("pftrans2", 200, RESTART_REQUEST);
 }
 
 void Transaction::ReleasePage(const PageRef& ref) noexcept {

@@ -31,6 +31,8 @@ inline constexpr std::string_view ENGINE_USER_NAME = "Owner";
 // A claim's log type and packed form.
 using PackedClaim = std::pair<uint16_t, Bytes>;
 
+class ClaimTable;
+
 class Transaction final : public PageStore {
  public:
   Transaction() = default;
@@ -44,9 +46,11 @@ class Transaction final : public PageStore {
   // without one raises "file not writable".
   void Bind(SharedVirezuduFile& file, std::string_view owner_name, bool read_only);
 
-  // Finishes with a dead user: undoes its half-written commit, releases its claims and frees its
-  // slot. False if somebody else is doing so.
-  static bool RollBackConnection(SharedVirezuduFile& file, uint16_t id);
+  // Takes over a dead user's connection. False if it is gone, or somebody else has taken it.
+  bool BindToConnection(SharedVirezuduFile& file, uint16_t id);
+  // Then undoes that user's half-written commit, releases its claims and frees its slot. If this
+  // fails, the connection is left dead for the next finder.
+  void FinishForDeadUser();
 
   // Changes the file's sharing mode, and with OPEN_WRITE takes a connection; without, gives it up
   // and drops what is not committed. False when the mode is refused.
@@ -106,7 +110,7 @@ class Transaction final : public PageStore {
   // The connection, its log and its claims: transaction_connection.cpp.
   void RequireConnection();
   void Disconnect();
-  void FinishForDeadUser();
+  void ClearUpAfterDeadUser();
   void Abandon();
   void ForgetLevelMarks();
   template <typename Action>
@@ -119,6 +123,7 @@ class Transaction final : public PageStore {
   void CloseLog();
   void LogClaim(const PackedClaim& claim);
   void DropUndoRecords();
+  static void ReplayLogRecord(const LogRecord& record, ClaimTable& claims);
   void ReleaseClaimsSince(uint64_t log_position);
   void ReleaseAllClaims();
 

@@ -23,7 +23,7 @@ PageNumber PagesInUse(const ChangeBlock& changes) {
 bool IsWhole(CachedFile& file) {
   const PoolPageBuffer page;
   for (PageNumber number = FIRST_DATA_PAGE; number < PagesInUse(file.Changes()); ++number) {
-    if (ResultOf([&] { file.ReadPage(number, page.Data()); }) != 0) return false;
+    if (ResultOf([&] { file.PagedFile::ReadPage(number, page.Data()); }) != 0) return false;
     if (DiskPage(page.Data()).Stamp() > file.Stamp()) return false;
   }
   return true;
@@ -85,7 +85,7 @@ void Transaction::WriteWithLog(const ChangeBlock& changes) {
     // This is the commit: a reader that has met a newer page waits for it, and after a crash the
     // log is applied only if it has not happened.
     header_touched = true;
-    file_->WriteHeaderBlock(changes);
+    file_->WriteChangeCounters(changes);
     file_->FlushToDisk();
   } catch (...) {
     AbandonOnFailure([&] {
@@ -122,7 +122,7 @@ void Transaction::SetMode(ConnectionMode mode) {
 
 // The old header is on disk before any old page, or a crash would take the commit for done.
 void Transaction::WithdrawHeader(const ChangeBlock& old_changes) {
-  file_->WriteHeaderBlock(old_changes);
+  file_->WriteChangeCounters(old_changes);
   file_->FlushToDisk();
 }
 
@@ -132,7 +132,7 @@ void Transaction::SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdraw
   old_changes.SetStamp(withdrawn.Stamp() + 1);
   for (PageNumber page = 0; page < ChangeBlock::COUNTER_COUNT; ++page)
     old_changes.NoteChanged(page);
-  file_->WriteHeaderBlock(old_changes);
+  file_->WriteChangeCounters(old_changes);
   file_->Refresh();
 }
 
@@ -153,7 +153,7 @@ void Transaction::UndoDeadCommit() {
   } else if (old_changes || IsWhole(*file_)) {
     // The commit got as far as its header, though perhaps not the mirror. A power cut after it can
     // take the log away and leave the slot as it was.
-    file_->WriteHeaderBlock(file_->Changes());
+    file_->WriteChangeCounters(file_->Changes());
     file_->FlushToDisk();
   } else {
     Raise(Message::UNFINISHED_COMMIT, Site{167});

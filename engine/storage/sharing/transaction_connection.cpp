@@ -30,20 +30,23 @@ void Transaction::Bind(SharedVirezuduFile& file, std::string_view owner_name, bo
   if (!read_only_) RequireConnection();
 }
 
-bool Transaction::RollBackConnection(SharedVirezuduFile& file, uint16_t id) {
+bool Transaction::BindToConnection(SharedVirezuduFile& file, uint16_t id) {
+  Bind(file, {}, true);
   if (!file.ForceRegistration(id)) return false;
-  Transaction heir(file, {}, true);
-  heir.connection_id_ = id;
-  try {
-    heir.FinishForDeadUser();
-  } catch (...) {
-    heir.Abandon();
-    throw;
-  }
+  connection_id_ = id;
   return true;
 }
 
 void Transaction::FinishForDeadUser() {
+  try {
+    ClearUpAfterDeadUser();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+void Transaction::ClearUpAfterDeadUser() {
   const ConnectionSlot slot = file_->ReadConnectionSlot(connection_id_).value_or(ConnectionSlot());
   if (slot.log_number != NO_LOG_NUMBER) OpenLogOfDeadUser(slot.log_number);
   if (slot.mode >= ConnectionMode::COMMITTING) UndoDeadCommit();
@@ -175,15 +178,19 @@ void Transaction::DropUndoRecords() {
   for (const auto& [type, packed] : kept) log_->Append({type, 0, packed});
 }
 
+// Takes back the claim that the record tells of.
+void Transaction::ReplayLogRecord(const LogRecord& record, ClaimTable& claims) {
+  const auto claim = NewClaimOfLogType(record.type);
+  if (!claim) RaiseDamaged();
+  claim->Unpack(record.payload);
+  claims.Release(*claim);
+}
+
 void Transaction::ReleaseClaimsSince(uint64_t log_position) {
   if (!log_ || log_->End() <= log_position) return;
   ClaimTable table(*this);
-  log_->Replay(log_position, LOG_FIRST_CLAIM, LOG_LAST_CLAIM, [&](const LogRecord& record) {
-    const auto claim = NewClaimOfLogType(record.type);
-    if (!claim) RaiseDamaged();
-    claim->Unpack(record.payload);
-    table.Release(*claim);
-  });
+  log_->Replay(log_position, LOG_FIRST_CLAIM, LOG_LAST_CLAIM,
+               [&](const LogRecord& record) { ReplayLogRecord(record, table); });
   table.Detach();
   log_->Truncate(log_position);
 }

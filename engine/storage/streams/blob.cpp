@@ -6,6 +6,7 @@
 #include "engine/storage/pages/damage.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/streams/virtual_page.h"
+#include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
 namespace {
@@ -117,7 +118,8 @@ size_t BlobStream::TakeBytes(size_t count, Take take) {
 }
 
 size_t BlobStream::Read(ByteSpan buffer) {
-  return TakeBytes(buffer.size(), [&](ByteView piece, size_t at) { StoreBytes(buffer, at, piece); });
+  return TakeBytes(buffer.size(),
+                   [&](ByteView piece, size_t at) { StoreBytes(buffer, at, piece); });
 }
 
 size_t BlobStream::Skip(size_t count) {
@@ -170,7 +172,7 @@ bool BlobStream::NextBlock() {
     ShowBlock(next_, Site{665});
   } catch (const EngineError& error) {
     // A request that has consumed part of a stream cannot simply be run again.
-    if (error.Code() == RESTART_REQUEST) Throw(BLOCK_CHAIN_CHANGED);
+    if (error.Code() == RESTART_REQUEST) ThrowTraced("blob", __LINE__, BLOCK_CHAIN_CHANGED);
     throw;
   }
   CheckLinkBack(previous_ == left);

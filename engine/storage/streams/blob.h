@@ -82,9 +82,7 @@ class BlobStream : public EngineObject {
   size_t Skip(size_t count);
 
   // The next byte or the one before, or END_OF_DATA.
-  int PeekByte() { return HasMore() ? *position_ : END_OF_DATA; }
   int ReadByte() { return HasMore() ? *position_++ : END_OF_DATA; }
-  int PeekByteBackward() { return HasEarlier() ? position_[-1] : END_OF_DATA; }
   int ReadByteBackward() { return HasEarlier() ? *--position_ : END_OF_DATA; }
 
   // Whether a byte lies ahead, or behind. If so, the window is moved onto it.

@@ -7,13 +7,11 @@ namespace kestrune::engine {
 
 void DataStream::OpenWrite(PageStore& store, BlockCategory category) {
   chain_.OpenWrite(category, store);
-  written_ = 0;
   StartOver();
 }
 
 void DataStream::OpenRead(PageStore& store, BlockAddress start, BlockCategory category) {
   chain_.OpenRead(category, store, start);
-  written_ = 0;
   StartOver();
 }
 
@@ -47,8 +45,7 @@ size_t DataStream::Read(ByteSpan buffer) {
 void DataStream::Write(ByteView data) {
   if (!chain_.IsWriting()) Throw(IMPOSSIBLE_ARGUMENT);
   Encode(data);
-  written_ += static_cast<uint32_t>(data.size());
-  position_ = written_;
+  position_ += static_cast<uint32_t>(data.size());
 }
 
 void DataStream::Flush() {

@@ -25,7 +25,6 @@ class DataStream : public EngineObject {
   void Flush();
 
   uint32_t Position() const { return position_; }
-  uint32_t BytesWritten() const { return written_; }
 
   // The chain itself: its address, and what becomes of it at the close.
   BlobStream& Chain() { return chain_; }
@@ -41,7 +40,6 @@ class DataStream : public EngineObject {
 
   BlobStream chain_;
   uint32_t position_ = 0;
-  uint32_t written_ = 0;
 };
 
 // Stores the bytes as they are.

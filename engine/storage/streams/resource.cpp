@@ -6,6 +6,7 @@
 
 #include "engine/storage/pages/damage.h"
 #include "engine/storage/streams/compressed_data_stream.h"
+#include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
 
@@ -56,7 +57,9 @@ size_t ResourceStream::Read(ByteSpan buffer) {
 
 uint32_t ResourceStream::Write(ByteView data) {
   const bool too_long = data.size() > std::numeric_limits<uint32_t>::max() - position_;
-  if (!reader_ || !writable_store_ || too_long) Throw(IMPOSSIBLE_ARGUMENT);
+  if (!reader_ || !writable_store_ || too_long) {
+    ThrowTraced("resource", __LINE__, IMPOSSIBLE_ARGUMENT);
+  }
 
   if (writer_ && writer_->Position() > position_) FinishWriter();
   if (!writer_) BeginWriter();

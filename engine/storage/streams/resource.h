@@ -42,9 +42,6 @@ class ResourceStream : public EngineObject {
   // Lets go of every page and frees nothing: for when the level of the new chain was aborted.
   void Abandon() noexcept;
 
-  bool IsCompressed() const { return compressed_; }
-  bool CanWrite() const { return writable_store_ != nullptr; }
-
   // Whether a new chain was begun.
   bool HasWritten() const { return written_; }
 

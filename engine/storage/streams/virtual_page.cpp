@@ -81,8 +81,15 @@ VirtualPage::Block VirtualPage::UsedBlockAt(size_t offset) const {
 }
 
 void VirtualPage::SetHeader(const Block& block) {
-  StoreU8(page_, block.offset, static_cast<uint8_t>(block.flags | block.length >> 8));
-  StoreU8(page_, block.offset + 1, static_cast<uint8_t>(block.length));
+  StoreU8(page_, block.offset, block.flags);
+  SetBlockLength(block.offset, block.length);
+}
+
+// The flags stay as they are.
+void VirtualPage::SetBlockLength(size_t offset, size_t length) {
+  const uint8_t flags = LoadU8(page_, offset) & ~LENGTH_BITS;
+  StoreU8(page_, offset, static_cast<uint8_t>(flags | length >> 8));
+  StoreU8(page_, offset + 1, static_cast<uint8_t>(length));
 }
 
 void VirtualPage::SetLargestFree(const Block& block) {
@@ -154,7 +161,7 @@ uint16_t VirtualPage::AllocBlock(size_t size) {
     if (block.IsUsable() && !complete) {
       const auto piece = static_cast<uint16_t>(offset);
       const size_t still_needed = TakePiece(block, size);
-      Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu\r\n", first ? "Chain" : "", number_,
+      Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu", first ? "Chain" : "", number_,
             piece, size, block.length);
       if (first == 0) {
         first = piece;
@@ -186,7 +193,7 @@ void VirtualPage::CoalesceBlocks() {
         block.length += HEADER_SIZE + BlockAt(block.End()).length;
       }
       if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
-      SetHeader(block);
+      SetBlockLength(block.offset, block.length);
       if (block.length > largest.length) largest = block;
     }
     offset = block.End();

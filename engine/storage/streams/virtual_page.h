@@ -63,6 +63,7 @@ class VirtualPage {
   Block BlockAt(size_t offset) const;
   Block UsedBlockAt(size_t offset) const;
   void SetHeader(const Block& block);
+  void SetBlockLength(size_t offset, size_t length);
   void SetLargestFree(const Block& block);
   size_t TakePiece(Block& block, size_t needed);
 

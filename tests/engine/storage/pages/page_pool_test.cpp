@@ -78,14 +78,14 @@ class CachedFileTest : public testing::Test, public ChangeListener {
   }
 
   void Publish(uint32_t stamp, PageNumber changed) {
-    auto block = writer_.ReadHeaderBlock<ChangeBlock>();
+    auto block = writer_.ReadChangeCounters();
     block.SetStamp(stamp);
     block.NoteChanged(changed);
-    writer_.WriteHeaderBlock(block);
+    writer_.WriteChangeCounters(block);
   }
 
   uint32_t StampOfPage(PageNumber number) {
-    MemPage* page = file_.PinPage(number);
+    MemPage* page = file_.ReadPage(number);
     const uint32_t stamp = DiskPage(page->data).Stamp();
     pool_.ReleasePage(page);
     return stamp;
@@ -101,7 +101,7 @@ class CachedFileTest : public testing::Test, public ChangeListener {
 
 TEST_F(CachedFileTest, ARefreshFreesThePagesUnderAChangedCounter) {
   for (const PageNumber number : {3, 4, 1027}) StampOfPage(number);
-  MemPage* pinned = file_.PinPage(259);
+  MemPage* pinned = file_.ReadPage(259);
   file_.Refresh();
   EXPECT_EQ(changes_noted_, 0);
 
@@ -126,7 +126,7 @@ TEST_F(CachedFileTest, ARefreshFreesThePagesUnderAChangedCounter) {
 
 TEST_F(CachedFileTest, ANewerPageWaitsForItsCommitToBePublishedOrUndone) {
   for (const PageNumber number : {3, 4}) WritePage(number, 2);
-  EXPECT_RAISES(file_.PinPage(3), "24.287");
+  EXPECT_RAISES(file_.ReadPage(3), "24.287");
   EXPECT_NEAR(clock_.TickCount().count(), 10000, 100);
   EXPECT_EQ(pool_.PageCount(), 0u);
 

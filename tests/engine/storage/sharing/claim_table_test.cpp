@@ -97,10 +97,10 @@ TEST_F(ClaimTest, CompanionsGoToTheirFoldersAndLeaveWithTheLastUser) {
       User user(path_);
       user.Take(RecordClaim({1}));
       EXPECT_EQ(Companions(), names);
-      EXPECT_EQ(user.file.ReadHeaderBlock<TitleBlock>().LockFileName(), "my_long_.L00");
+      EXPECT_EQ(user.file.ReadTitleBlock().LockFileName(), "my_long_.L00");
     }
     EXPECT_THAT(Companions(), IsEmpty());
-    EXPECT_EQ(User(path_).file.ReadHeaderBlock<TitleBlock>().LockFileName(), "");
+    EXPECT_EQ(User(path_).file.ReadTitleBlock().LockFileName(), "");
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(ClaimTest, TheStoredNameOfALockFileIsNotTrusted) {
     LockFile(OPEN_CREATE | OPEN_SHARED, folder_.Path(name), identity);
     TitleBlock block;
     block.SetLockFileName(name);
-    user.file.WriteHeaderBlock(block);
+    user.file.WriteTitleBlock(block);
   };
   name_lock_file("my_long_.L07", {1, 2});
   EXPECT_RAISES(User(path_).Take(RecordClaim({1})), "42.354");

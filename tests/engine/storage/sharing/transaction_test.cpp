@@ -65,7 +65,7 @@ TEST_F(TransactionTest, ACommitStampsItsPagesAndOnlyTheirCounters) {
   user.Commit();
   for (const PageNumber number : {3, 259, 515}) user.Write(number, 1);
   user.Commit();
-  const auto changes = user.file.ReadHeaderBlock<ChangeBlock>();
+  const auto changes = user.file.ReadChangeCounters();
   EXPECT_EQ(changes.Stamp(), 3u);
   for (size_t i = 0; i < 256; ++i) EXPECT_EQ(changes.Counter(i), i == 3 ? 3 : 2);
   EXPECT_EQ(changes.Roots().Get(ROOT_NEXT_UNUSED_PAGE), 516u);
@@ -146,7 +146,7 @@ TEST_F(TransactionTest, LinksAndStampsThatCannotBeRightAreRefusedAtOnce) {
     IdValueTable roots = changes.Roots();
     roots.Set(root, value);
     changes.SetRoots(roots);
-    user.file.WriteHeaderBlock(changes);
+    user.file.WriteChangeCounters(changes);
   };
   EXPECT_RAISES(user.Read(1), "48.896");
   EXPECT_RAISES(user.Read(0xFFFFFFFF), "3.1399");
