@@ -1,6 +1,7 @@
 #include "client/content/hit_terms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "engine/protocol/wildcard.h"
@@ -61,7 +62,10 @@ class HitTermBuilder {
   void AddTerm(const Node& node) {
     HitScope& scope = ScopeOf(node);
     const uint16_t type = node.wire.type;
-    if (!scope.is_text) {
+    if (!scope.is_text && type == QN_WORD && node.text == "*") {
+      // To the engine it is every value, not the value 0.
+      scope.terms.push_back({.type = QN_GREATER_EQUAL, .text = "", .value = -HUGE_VAL});
+    } else if (!scope.is_text) {
       const std::optional<double> value = catalog_.ParseValue(scope.item, node.text);
       if (value) scope.terms.push_back({.type = type, .text = "", .value = *value});
     } else if (type <= QN_EQUAL && TermHasWildcard(node.text)) {

@@ -218,6 +218,15 @@ HeapPool& DefaultPool() {
   return *pool;
 }
 
+OwnedPool PoolCreate(size_t chunk_size) {
+  return OwnedPool(new (DefaultPool().allocate(sizeof(HeapPool))) HeapPool(chunk_size));
+}
+
+void PoolDestroy::operator()(HeapPool* pool) const noexcept {
+  pool->~HeapPool();
+  PoolFree(pool);
+}
+
 void* PoolAlloc(HeapPool* pool, size_t size) noexcept {
   return (pool != nullptr ? *pool : DefaultPool()).Allocate(size);
 }

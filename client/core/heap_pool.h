@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 
 namespace kestrune::client {
@@ -52,6 +53,13 @@ class HeapPool final : public std::pmr::memory_resource {
 };
 
 HeapPool& DefaultPool();
+
+// A pool whose own record lies in the default pool. Throws when memory runs out.
+struct PoolDestroy {
+  void operator()(HeapPool* pool) const noexcept;
+};
+using OwnedPool = std::unique_ptr<HeapPool, PoolDestroy>;
+OwnedPool PoolCreate(size_t chunk_size = 0);
 
 // A null `pool` is the default pool. These answer null when memory runs out.
 void* PoolAlloc(HeapPool* pool, size_t size) noexcept;

@@ -54,7 +54,9 @@ struct VirezuduHandle : kestrune::client::ListedHandle {
   void LoadStructure();
 
   SessionHandle& session;
-  kestrune::client::HeapPool pool;  // Comes first: the members below free into it.
+  // Comes first: the members below free into it.
+  const kestrune::client::OwnedPool owned_pool = kestrune::client::PoolCreate();
+  kestrune::client::HeapPool& pool = *owned_pool;
   std::pmr::string path;
   kestrune::client::EngineVirezudu engine;
   uint32_t version = 0;

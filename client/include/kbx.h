@@ -90,7 +90,8 @@ KBX_API KbxStatus Kbx_Initialize(void);
 /* Undoes one Kbx_Initialize. */
 KBX_API void Kbx_Terminate(void);
 
-/* The text of the most recent failure in this process. A success does not clear it. */
+/* The text of the most recent failure in this process. A success does not clear it. The engine's
+ * failures are numbers: "ERROR 18.998: " is its message 18, raised at the site 998. */
 KBX_API const char* Kbx_GetError(void);
 
 /* The newest format version that the library understands: KBX_CURRENT_VERSION. */
@@ -160,7 +161,7 @@ KBX_API uint32_t Kbx_GetVirezuduVersion(VirezuduHandle* infobase);
 /* The ID by which shadows and the lookup tables know the infobase. */
 KBX_API KbxStatus Kbx_GetID(VirezuduHandle* infobase, ItemId* id);
 
-/* The path of the infobase's file, in KBX_LOCATION_SIZE bytes. */
+/* The path by which the infobase's file was opened, in KBX_LOCATION_SIZE bytes. */
 KBX_API KbxStatus Kbx_GetUIL(VirezuduHandle* infobase, char* location);
 
 typedef struct LocaleRecord {
@@ -690,7 +691,8 @@ KBX_API KbxStatus Kbx_CreateEmptySet(VirezuduHandle* infobase, SetHandle** set);
 /* A set of all records. */
 KBX_API KbxStatus Kbx_CreateUniverseSet(VirezuduHandle* infobase, SetHandle** set);
 
-/* A set of the headings of the first `depth` levels. `reserved` is not read. */
+/* A set of the headings of the first `depth` levels; depth 0 gives all headings. `reserved` is not
+ * read. */
 KBX_API KbxStatus Kbx_CreateHeadingSet(VirezuduHandle* infobase, uint32_t depth, uint32_t reserved,
                                        SetHandle** set);
 
@@ -880,7 +882,8 @@ typedef struct ParaStyleHeader {
 } ParaStyleHeader;
 
 /* Levels are the outline: depth 1 is the outermost heading, and the level of ordinary text (ID 0,
- * "Normal Level") is the deepest. A new level goes just above the level named `before`. */
+ * "Normal Level") is the deepest. A new level goes just above the level named `before`. Only a
+ * level without records can be removed. */
 KBX_API KbxStatus Kbx_AddLevel(VirezuduHandle* infobase, const char* name, const char* before,
                                const ParaStyleHeader* header, const ParaFormat* paragraph,
                                const CharFormat* character, ItemId* id);
@@ -907,9 +910,10 @@ enum {
   FIELD_TYPE_TIME = 5
 };
 
+/* How a text field is searched. A field of any other type is always searched by its whole value. */
 enum {
-  FIELD_INDEX_VALUES = 0x1, /* the field's values are indexed */
-  FIELD_INDEX_OPTION_2 = 0x2
+  FIELD_INDEX_VALUES = 0x1,  /* by each of its words */
+  FIELD_INDEX_OPTION_2 = 0x2 /* by its whole text, as one term */
 };
 
 /* A field marks stretches of text that can be searched on their own. `definition` (optional) is
@@ -1012,7 +1016,7 @@ KBX_API KbxStatus Kbx_OpenObject(VirezuduHandle* infobase, const ItemId* id, Obj
 KBX_API KbxStatus Kbx_ReadObject(ObjectHandle* object, void* buffer, uint32_t size,
                                  uint32_t* size_read);
 
-/* Writes the next `size` bytes. */
+/* Writes the next `size` bytes. In an opened object they replace all that has not been read. */
 KBX_API KbxStatus Kbx_WriteObject(ObjectHandle* object, const void* data, uint32_t size);
 
 /* Stores what was written. The handle is gone even when that fails. */

@@ -6,6 +6,7 @@ namespace kestrune::client {
 namespace {
 
 constexpr char TEXT_ITEM_NAME[] = "\x01txt";
+constexpr uint16_t INDEXED_AS_NAME = INDEX_SEPARATE | INDEX_NO_WORDS | INDEX_WHOLE_VALUE;
 
 // The built-in items besides the text item. They have no names.
 constexpr struct {
@@ -13,10 +14,10 @@ constexpr struct {
   uint16_t engine_flags;
   uint32_t BuiltInItems::*id;
 } UNNAMED_ITEMS[] = {
-    {ItemKind::NOTE, 1, &BuiltInItems::note},
-    {ItemKind::POPUP, 1, &BuiltInItems::popup},
-    {ItemKind::JUMP, 13, &BuiltInItems::jump},
-    {ItemKind::BOOKMARK, 13, &BuiltInItems::bookmark},
+    {ItemKind::NOTE, INDEX_SEPARATE, &BuiltInItems::note},
+    {ItemKind::POPUP, INDEX_SEPARATE, &BuiltInItems::popup},
+    {ItemKind::JUMP, INDEXED_AS_NAME, &BuiltInItems::jump},
+    {ItemKind::BOOKMARK, INDEXED_AS_NAME, &BuiltInItems::bookmark},
 };
 
 GetFieldIdBlock IdQuestion(const char* name, ItemKind kind) {

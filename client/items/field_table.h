@@ -14,6 +14,13 @@ constexpr uint16_t EngineKind(ItemKind kind) {
   return static_cast<uint16_t>(kind) + ITEM_KIND_OFFSET;
 }
 
+// The engine's index flags of an item.
+enum IndexFlag : uint16_t {
+  INDEX_SEPARATE = 0x1,     // Its words do not count as those of the text around it.
+  INDEX_NO_WORDS = 0x4,     // They are not indexed one by one.
+  INDEX_WHOLE_VALUE = 0x8,  // Its whole text is one term.
+};
+
 // The ID of a name. When it is missing, Find gives nothing and Get throws.
 std::optional<uint32_t> FindItemId(VirezuduHandle& infobase, const char* name, ItemKind kind);
 uint32_t GetItemId(VirezuduHandle& infobase, const char* name, ItemKind kind);

@@ -22,18 +22,14 @@ constexpr ItemFamily HIGHLIGHTERS = {ItemKind::HIGHLIGHTER,     CLASS_HIGHLIGHTE
                                      EVENT_HIGHLIGHTER_REMOVED, EVENT_HIGHLIGHTER_RENAMED,
                                      EVENT_HIGHLIGHTER_WRITTEN};
 
-// The index options as the engine keeps them.
-constexpr uint16_t ENGINE_NOT_INDEXED = 0x4;
-constexpr uint16_t ENGINE_OPTION_2 = 0x8;
-
 uint16_t ToEngineFlags(uint32_t options) {
-  return (options & FIELD_INDEX_VALUES ? 0 : ENGINE_NOT_INDEXED) |
-         (options & FIELD_INDEX_OPTION_2 ? ENGINE_OPTION_2 : 0);
+  return (options & FIELD_INDEX_VALUES ? 0 : INDEX_NO_WORDS) |
+         (options & FIELD_INDEX_OPTION_2 ? INDEX_WHOLE_VALUE : 0);
 }
 
 uint32_t FromEngineFlags(uint16_t flags) {
-  return (flags & ENGINE_NOT_INDEXED ? 0 : FIELD_INDEX_VALUES) |
-         (flags & ENGINE_OPTION_2 ? FIELD_INDEX_OPTION_2 : 0);
+  return (flags & INDEX_NO_WORDS ? 0 : FIELD_INDEX_VALUES) |
+         (flags & INDEX_WHOLE_VALUE ? FIELD_INDEX_OPTION_2 : 0);
 }
 
 const char* DefinitionOrEmpty(const char* definition) {

@@ -31,8 +31,9 @@ void IteratorHandle::AddReported(const char* name, Names& batch) {
 void IteratorHandle::StartAt(const char* start, Direction direction) {
   window_.clear();
   current_ = 0;
-  if (Extend(start, 0, direction) && direction == Direction::BACKWARD)
+  if (Extend(start, 0, direction) && direction == Direction::BACKWARD) {
     current_ = window_.size() - 1;
+  }
 }
 
 bool IteratorHandle::Step(Direction direction) {

@@ -1,6 +1,7 @@
 #include "client/items/vmx_item_handle.h"
 
 #include "client/content/content_decoder.h"
+#include "client/content/stream_writer.h"
 #include "client/items/iterator_handle.h"
 
 using namespace kestrune;
@@ -10,7 +11,7 @@ VmxItemHandle::VmxItemHandle(VirezuduHandle& owner, uint32_t item_id, EngineReso
     : infobase(owner),
       id(MakeItemId(item_id)),
       stream(std::move(data)),
-      writer(owner.catalog, [this](ByteView piece) { WriteResourceStream(stream.get(), piece); }) {
+      writer(OpenContentWriter(owner.catalog, FE_WRITE_RESOURCE, stream.get())) {
   infobase.vmx_items.Append(*this);
 }
 
@@ -42,8 +43,7 @@ KbxStatus Kbx_CloseVmxItem(VmxItemHandle* item) {
     if (!closing) return;
     closing->ListUnlink();
     closing->infobase.NoteChange();
-    closing->writer.Flush();
-    CloseOrThrow(closing->stream);
+    CloseContentWriter(closing->writer, closing->stream);
     closing->infobase.Announce(EVENT_VMX_ITEM_WRITTEN, &closing->id);
   });
 }

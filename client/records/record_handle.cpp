@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "client/content/stream_writer.h"
+
 using namespace kestrune;
 using namespace kestrune::client;
 
@@ -55,10 +57,7 @@ RecordHandle::RecordHandle(VirezuduHandle& owner, const RecordId& record_id,
       path(record_path),
       level(level_id),
       stream(std::move(content)),
-      writer(owner.catalog, [this](ByteView piece) {
-        Request(FE_WRITE_RECORD, stream.get(),
-                WriteBlock{.data = piece.data(), .count = static_cast<uint16_t>(piece.size())});
-      }) {
+      writer(OpenContentWriter(owner.catalog, FE_WRITE_RECORD, stream.get())) {
   infobase.records.Append(*this);
 }
 
@@ -90,12 +89,13 @@ KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHan
 
 KbxStatus Kbx_WriteRecord(RecordHandle* record, int message, uintptr_t value1, uintptr_t value2) {
   return Guarded([&] {
-    if (message != CONTENT_LEVEL)
+    if (message != CONTENT_LEVEL) {
       return record->writer.WriteContentMessage(message, value1, value2);
+    }
     const auto* level = reinterpret_cast<const ItemId*>(value1);
     CheckArgument(level != nullptr);
-    if (level->parts[0] != record->level)
-      SetLevel(record->infobase, record->id, record->path, *level);
+    if (level->parts[0] == record->level) return;
+    SetLevel(record->infobase, record->id, record->path, *level);
   });
 }
 
@@ -104,8 +104,7 @@ KbxStatus Kbx_CloseRecord(RecordHandle* record) {
     if (!closing) return;
     closing->ListUnlink();
     closing->infobase.NoteChange();
-    closing->writer.Flush();
-    CloseOrThrow(closing->stream);
+    CloseContentWriter(closing->writer, closing->stream);
     closing->infobase.Announce(EVENT_RECORD_WRITTEN, &closing->id);
   });
 }

@@ -66,8 +66,9 @@ KbxStatus FindHit(const ViewHandle& view, int mode, uint32_t position, uint32_t&
     found = place.position + 1;
     return STATUS_OK;
   }
-  if (mode != FIND_NEXT_HIT && mode != FIND_PREVIOUS_HIT)
+  if (mode != FIND_NEXT_HIT && mode != FIND_PREVIOUS_HIT) {
     return SetClientError(CLIENT_ERR_END_OF_DATA);
+  }
 
   // The engine counts from 0 and begins with the record that it is given.
   const bool forward = mode == FIND_NEXT_HIT;
@@ -125,6 +126,7 @@ KbxStatus KbxX_FindRecordByID(ViewHandle* view, const RecordId* id, uint32_t* po
 KbxStatus KbxX_Select(ViewHandle* view, const ReadOptions* options) {
   return Guarded([&] {
     CheckArgument(options != nullptr && options->size >= sizeof(ReadOptions));
+    CheckArgument(options->fields != nullptr || options->field_count == 0);
     view->option_fields.assign(options->fields, options->fields + options->field_count);
     view->options = *options;
     view->options.fields = view->option_fields.data();

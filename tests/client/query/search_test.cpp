@@ -76,6 +76,7 @@ TEST_F(Searching, MarksWhatTheEngineMatched) {
       {"1611", "2[1611]3[1611]"},
       {"[Field Year:1611]", "3[1611]"},
       {"[Field Year:<2000]", "3[1611]"},
+      {"[Field Year:*] ^[Field Year:2000]", "3[1611]"},
       {"[Field Year:>1611]", "7[2000]"},
       {"[Field Title]", "3[A shepherd's tale]"},
       {"[Field Title:a]", "3[A]"},
