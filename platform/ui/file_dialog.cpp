@@ -42,15 +42,15 @@ class FileDialog : public Dialog {
   FileDialog(const std::string& title, const FileFilter& filter, const std::string& folder)
       : Dialog({title,
                 72,
-                18,
+                16,
                 {{TEXT, NO_ID, "Folder:", {2, 1}},
                  {TEXT, ID_FOLDER, "", {13, 1, FOLDER_WIDTH}},
                  {TEXT, NO_ID, "File Name:", {2, 2}},
                  {EDIT, ID_FILE_NAME, "", {13, 2, 57}},
                  {TEXT, NO_ID, filter.name + " (" + filter.pattern + "):", {2, 4}},
-                 {LIST, ID_FILE_LIST, "", {2, 5, 68, 11}},
-                 {BUTTON, ID_OK, "&OK", {27, 17}},
-                 {BUTTON, ID_CANCEL, "&Cancel", {35, 17}}}}),
+                 {LIST, ID_FILE_LIST, "", {2, 5, 68, 9}},
+                 {BUTTON, ID_OK, "&OK", {27, 15}},
+                 {BUTTON, ID_CANCEL, "&Cancel", {35, 15}}}}),
         pattern_(filter.pattern) {
     std::error_code ignored;
     Enter(fs::absolute(FolderExists(folder) ? folder : ".", ignored));

@@ -11,7 +11,9 @@
 namespace kestrune::viewer {
 namespace {
 
+// Not every terminal can show these.
 constexpr char NO_BREAK_SPACE = '\xA0';
+constexpr char BULLET = '\x95';
 
 void Check(KbxStatus status) {
   if (status != STATUS_OK) throw std::runtime_error(Kbx_GetError());
@@ -79,6 +81,7 @@ std::optional<std::string> Document::TextOfTopic(std::string_view destination) c
     text += "\n";
   }
   std::ranges::replace(text, NO_BREAK_SPACE, ' ');
+  std::ranges::replace(text, BULLET, '*');
   return text;
 }
 
