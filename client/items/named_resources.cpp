@@ -62,13 +62,13 @@ size_t ReadNamedResource(VirezuduHandle& infobase, uint32_t id, ByteSpan buffer)
 
 StreamData ReadNamedResource(VirezuduHandle& infobase, uint32_t id, size_t limit) {
   StreamData data(&infobase.pool);
-  const auto open = [&] { return OpenResourceStream(infobase, id, OPEN_READ); };
+  const auto open = [&] { return OpenResourceStream(infobase, id, OpenMode::READ); };
   ReadStream(FE_READ_RESOURCE, open, data, limit);
   return data;
 }
 
 void WriteNamedResource(VirezuduHandle& infobase, uint32_t id, ByteView data) {
-  WriteAndClose(infobase, OpenResourceStream(infobase, id, OPEN_WRITE), data);
+  WriteAndClose(infobase, OpenResourceStream(infobase, id, OpenMode::WRITE), data);
 }
 
 std::optional<uint32_t> FindNamedResource(VirezuduHandle& infobase, const char* name,
@@ -120,7 +120,7 @@ NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,
   return {EngineResource(created.handle), created.resource_id};
 }
 
-EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, uint16_t mode) {
+EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, OpenMode mode) {
   const OpenResourceBlock block{.resource_id = id, .mode = mode};
   return EngineResource(Request(FE_OPEN_RESOURCE, infobase.Engine(), block).handle);
 }

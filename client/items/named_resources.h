@@ -57,7 +57,7 @@ struct NewResource {
 };
 NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,
                                  uint16_t resource_class);
-EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, uint16_t mode);
+EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, OpenMode mode);
 
 // Fills `buffer` unless the stream ends first, and answers the number of bytes.
 size_t ReadResourceStream(EngineObjectHandle* stream, ByteSpan buffer);

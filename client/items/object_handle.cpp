@@ -23,7 +23,7 @@ KbxStatus Kbx_CreateObject(VirezuduHandle* infobase, const char* class_name, con
 
 KbxStatus Kbx_OpenObject(VirezuduHandle* infobase, const ItemId* id, ObjectHandle** object) {
   return Guarded([&] {
-    EngineResource stream = OpenResourceStream(*infobase, id->parts[0], OPEN_READ);
+    EngineResource stream = OpenResourceStream(*infobase, id->parts[0], OpenMode::READ);
     *object = new (infobase->pool) ObjectHandle(*infobase, id->parts[0], std::move(stream));
   });
 }

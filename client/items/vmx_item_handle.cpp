@@ -28,7 +28,7 @@ KbxStatus Kbx_CreateVmxItem(VirezuduHandle* infobase, const char* kind, const ch
 
 KbxStatus Kbx_OpenVmxItem(VirezuduHandle* infobase, const ItemId* id, VmxItemHandle** item) {
   return Guarded([&] {
-    EngineResource stream = OpenResourceStream(*infobase, id->parts[0], OPEN_WRITE);
+    EngineResource stream = OpenResourceStream(*infobase, id->parts[0], OpenMode::WRITE);
     *item = new (infobase->pool) VmxItemHandle(*infobase, id->parts[0], std::move(stream));
     infobase->NoteChange();
   });

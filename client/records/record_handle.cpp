@@ -79,7 +79,7 @@ KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHan
   return Guarded([&] {
     const RecordPath path = PathForChange(*infobase, *id);
     const auto opened = Request(FE_OPEN_RECORD, infobase->Engine(),
-                                OpenRecordBlock{.path = &path, .mode = OPEN_WRITE});
+                                OpenRecordBlock{.path = &path, .mode = OpenMode::WRITE});
     EngineRecord stream(opened.handle);
     infobase->NoteChange();
     *record =

@@ -6,9 +6,8 @@
 
 namespace kestrune::protocol {
 
-// How a record or a resource is opened.
-constexpr uint16_t OPEN_READ = 0;
-constexpr uint16_t OPEN_WRITE = 1;
+// How a record or a resource is opened. Any other value counts as READ.
+enum class OpenMode : uint16_t { READ = 0, WRITE = 1 };
 
 using ParentCallback = int16_t (*)(const RecordPath* parent, uint32_t level_id, void* user_value);
 
@@ -57,7 +56,7 @@ struct [[gnu::packed]] OpenRecordBlock {
   MethodBlock header = {};
   EngineObjectHandle* handle = nullptr;  // Out.
   const RecordPath* path = nullptr;
-  uint16_t mode = OPEN_READ;
+  OpenMode mode = OpenMode::READ;
   uint32_t version = 0;   // Out.
   uint32_t level_id = 0;  // Out.
 };

@@ -75,8 +75,8 @@ struct [[gnu::packed]] OpenResourceBlock {
   MethodBlock header = {};
   EngineObjectHandle* handle = nullptr;  // Out.
   uint32_t resource_id = 0;
-  uint16_t mode = OPEN_READ;  // OPEN_WRITE replaces the data.
-  uint32_t commit_stamp = 0;  // Out.
+  OpenMode mode = OpenMode::READ;  // OpenMode::WRITE replaces the data.
+  uint32_t commit_stamp = 0;       // Out.
   uint32_t unused = 0;
 };
 static_assert(HasArguments<OpenResourceBlock>(14, 1));

@@ -108,7 +108,7 @@ void LookupDatabase::Put(const LookupEntry& entry) {
 }
 
 void LookupDatabase::Update(const LookupEntry& entry) {
-  const OpenResourceBlock open{.resource_id = FindResource(entry.id), .mode = protocol::OPEN_WRITE};
+  const OpenResourceBlock open{.resource_id = FindResource(entry.id), .mode = OpenMode::WRITE};
   if (ReadResource(open.resource_id) == entry.Pack()) return;
   CommitChange([&] { WriteAndClose(Send(FE_OPEN_RESOURCE, open).handle, entry); });
 }

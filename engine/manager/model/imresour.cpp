@@ -105,7 +105,7 @@ void VirezuduManager::feCreateResource(CreateResourceBlock& block) {
 }
 
 void VirezuduManager::feOpenResource(OpenResourceBlock& block) {
-  const bool writing = block.mode == protocol::OPEN_WRITE;
+  const bool writing = block.mode == OpenMode::WRITE;
   if (writing) RequireWriteAccess(Site{127});
   const ResourceEntry resource = writing ? ClaimResource(*this, block.resource_id, Site{135})
                                          : ResourceOfId(*this, block.resource_id, Site{135});

@@ -96,7 +96,7 @@ void VirezuduManager::feCreateRecord(protocol::CreateRecordBlock& block) {
 }
 
 void VirezuduManager::feOpenRecord(protocol::OpenRecordBlock& block) {
-  const bool for_writing = block.mode == protocol::OPEN_WRITE;
+  const bool for_writing = block.mode == protocol::OpenMode::WRITE;
   if (for_writing) {
     RequireWriteAccess(Site{214});
     RefreshLayerCaches();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/system/module.h"
-#include "tests/engine/manager/support/engine_fixture.h"
+#include "tests/engine/manager/support/requests.h"
 #include "tests/support/child_process.h"
 
 namespace kestrune::test {
@@ -37,25 +37,10 @@ std::vector<std::string> SampleRecords() {
   return records;
 }
 
-uint32_t CountOf(const Infobase& book, QueryNode node) {
-  EngineHandle* set = Send(book, FE_CREATE_SET, CreateSetBlock{.nodes = &node}).handle;
-  const uint32_t count = Send<RecordCountBlock>(set, FE_GET_RECORD_COUNT).count;
-  Send(set, FE_DESTROY_SET);
-  return count;
-}
-
 void WriteSample(const Infobase& book) {
-  const uint32_t chapter = Send(book, FE_ADD_LEVEL, AddLevelBlock{.name = "Chapter"}).level_id;
-  for (const uint16_t type : VALUE_TYPES) {
-    Send(book, FE_ADD_FIELD,
-         AddFieldBlock{.name = FieldName(type).c_str(),
-                       .kind = ITEM_FIELD,
-                       .value_type = type,
-                       .picture = ""});
-  }
-  const uint32_t group =
-      Send(book, FE_ADD_FIELD, AddFieldBlock{.name = "Chosen", .kind = ITEM_GROUP, .picture = ""})
-          .item_id;
+  const uint32_t chapter = AddLevel(book, "Chapter");
+  for (const uint16_t type : VALUE_TYPES) AddItem(book, FieldName(type), ITEM_FIELD, type);
+  const uint32_t group = AddItem(book, "Chosen", ITEM_GROUP);
   Send(book, FE_ADD_ACCOUNT, AccountRightsBlock{.name = "Ann", .rights = 5});
   Send(book, FE_SET_PASSWORD, PasswordBlock{.user_name = "Ann", .password = "secret"});
   book.AddResource("Cover", 17, std::string(9000, 'c'), true);
@@ -88,7 +73,7 @@ void ExpectSample(const Infobase& book) {
   }
   const uint32_t group =
       Send(book, FE_GET_FIELD_ID, GetFieldIdBlock{.name = "Chosen", .kind = ITEM_GROUP}).item_id;
-  EXPECT_EQ(CountOf(book, {.type = QN_FIELD, .value = group}), records.size() / 2);
+  EXPECT_EQ(Find(book, {{QN_FIELD, group}}).size(), records.size() / 2);
   EXPECT_EQ(Send(book, FE_GET_RIGHTS, GetRightsBlock{.name = "Ann"}).own_rights, 5u);
   const uint32_t cover =
       Send(book, FE_GET_RESOURCE_ID, GetResourceIdBlock{.name = "Cover", .resource_class = 17})
@@ -124,7 +109,7 @@ TEST(EngineLibrary, StartsAgainAfterAStopThatFoundHandlesOpen) {
       const Infobase book = engine.Create(path);
       book.AddRecord(nullptr, "text");
       book.Commit();
-      EXPECT_EQ(CountOf(book, {.type = QN_ALL}), round);
+      EXPECT_EQ(Find(book, {{QN_ALL}}).size(), round);
     }
     EngineHandle* forgotten =
         Send(engine.Session(), FE_OPEN_VIREZUDU, TestEngine::OpenBlock(path)).handle;

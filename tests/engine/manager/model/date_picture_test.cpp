@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {

@@ -1,7 +1,7 @@
 // The tables of items and of levels.
 #include <gtest/gtest.h>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {

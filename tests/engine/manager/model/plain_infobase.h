@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {
 
 class Records : public testing::Test {
  protected:
-  EngineHandle* Open(const RecordPath& path, uint16_t mode) {
+  EngineHandle* Open(const RecordPath& path, OpenMode mode) {
     return Send(book_, FE_OPEN_RECORD, OpenRecordBlock{.path = &path, .mode = mode}).handle;
   }
   static void Write(EngineHandle* record, std::string_view text) {
@@ -84,8 +84,8 @@ TEST_F(Records, TheVersionMovesWithEachCommitOfTheRecord) {
 TEST_F(Records, WritersMayOverlapEachOtherAndACommit) {
   const RecordPath one = book_.AddRecord(nullptr, "old");
   const RecordPath two = book_.AddRecord(&one, "old");
-  EngineHandle* first = Open(one, OPEN_WRITE);
-  EngineHandle* second = Open(two, OPEN_WRITE);
+  EngineHandle* first = Open(one, OpenMode::WRITE);
+  EngineHandle* second = Open(two, OpenMode::WRITE);
   Write(first, "fir");
   Write(second, "second");
   book_.Commit();
@@ -102,7 +102,7 @@ TEST_F(Records, WritersMayOverlapEachOtherAndACommit) {
 
 TEST_F(Records, AWriterWhoseRecordHasGoneWritesNoOther) {
   const RecordPath path = book_.AddRecord(nullptr, "doomed");
-  EngineHandle* writer = Open(path, OPEN_WRITE);
+  EngineHandle* writer = Open(path, OpenMode::WRITE);
   Write(writer, "late");
   book_.Rollback();
   ASSERT_EQ(book_.AddRecord(nullptr, "successor"), path);
@@ -113,7 +113,7 @@ TEST_F(Records, AWriterWhoseRecordHasGoneWritesNoOther) {
 TEST_F(Records, AReaderKeepsTheTextThatItOpened) {
   std::string text;
   for (int i = 0; i < 4000; ++i) text += std::to_string(i * i) + ' ';
-  EngineHandle* reader = Open(book_.AddRecord(nullptr, text), OPEN_READ);
+  EngineHandle* reader = Open(book_.AddRecord(nullptr, text), OpenMode::READ);
   book_.Rollback();
   book_.AddRecord(nullptr, std::string(text.rbegin(), text.rend()));
 

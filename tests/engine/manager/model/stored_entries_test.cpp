@@ -4,7 +4,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/open_record.h"
 #include "engine/manager/model/record_changes.h"
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {

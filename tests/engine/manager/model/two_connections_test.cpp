@@ -4,7 +4,7 @@
 #include <functional>
 #include <set>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {

@@ -24,7 +24,7 @@ class Progress : public SampleBook {
     const auto created = Send(book_, FE_CREATE_SET,
                               CreateSetBlock{{}, nullptr, list.First(), callback, interval, &tick});
     final_list_ = created.nodes;
-    return HitsOf(Set(created.handle));
+    return HitsOf(RecordSet(created.handle));
   }
 
   // How often the callback is asked up to the moment when it sees the list done.
@@ -40,8 +40,8 @@ class Progress : public SampleBook {
     return node->hit_count != NOT_EVALUATED;
   }
 
-  const Query first_ = {Word("the"), Word("s*"), {QN_AND}, {QN_SCOPE, levels_[2]}, Word("*a*"),
-                        {QN_OR}};
+  const Query first_ = {Word("the"), Word("s*"), {QN_AND}, {QN_SCOPE, levels_[2]},
+                        Word("*a*"), {QN_OR}};
   QueryNode* final_list_ = nullptr;
 };
 
@@ -96,8 +96,8 @@ TEST_F(Progress, AReplacementAtAnyMomentGivesTheResultOfTheNewQuery) {
   const int ticks = TicksOf(first_);
   for (const Query& second : {other_operand, other_start, longer, shorter, first_}) {
     NodeList plain(second);
-    const Hits expected =
-        HitsOf(Set(Send(book_, FE_CREATE_SET, CreateSetBlock{.nodes = plain.First()}).handle));
+    const Hits expected = HitsOf(
+        RecordSet(Send(book_, FE_CREATE_SET, CreateSetBlock{.nodes = plain.First()}).handle));
     for (int moment = 1; moment <= ticks; ++moment) {
       int left = moment;
       NodeList old_list(first_), new_list(second);

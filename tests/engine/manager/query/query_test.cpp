@@ -62,7 +62,8 @@ TEST_F(Queries, FindWordsAndPatterns) {
     for (const char* pattern : {"the", "seal", "gull", "whale", "se*", "s*d", "*s", "tid?", "?a*",
                                 "sea?*", "w*e*", "zz*", "a*"}) {
       SCOPED_TRACE(pattern);
-      EXPECT_EQ(Find({Word(pattern)}), Scan([&](auto& r) { return AnyMatches(r.Text(), pattern); }));
+      EXPECT_EQ(Find({Word(pattern)}),
+                Scan([&](auto& r) { return AnyMatches(r.Text(), pattern); }));
       EXPECT_EQ(Find({{QN_WORD, author_, pattern}}),
                 Scan([&](auto& r) { return AnyMatches(r.author, pattern); }));
       EXPECT_EQ(Find({{QN_WORD, note_, pattern}}),
@@ -81,7 +82,8 @@ TEST_F(Queries, FindWhatCarriesAnItemOrALevel) {
     EXPECT_EQ(Find({{QN_FIELD, note_}}), Scan([](auto& r) { return !r.note.empty(); }));
     EXPECT_EQ(Find({{QN_WORD, year_, "*"}}), Scan([](auto& r) { return r.year.has_value(); }));
     for (size_t depth = 1; depth < BODY; ++depth) {
-      EXPECT_EQ(Find({{QN_LEVEL, levels_[depth]}}), Scan([&](auto& r) { return r.depth == depth; }));
+      EXPECT_EQ(Find({{QN_LEVEL, levels_[depth]}}),
+                Scan([&](auto& r) { return r.depth == depth; }));
     }
   });
 
@@ -201,24 +203,29 @@ TEST_F(Queries, TakeEscapedWildcardsLiterally) {
   for (const char* heading : {"Why?", "Whys", "5% of $2*", "Why? Because"}) {
     Insert(records_.size(), {.depth = 1, .heading = heading});
   }
-  const std::pair<const char*, Hits> cases[] = {
-      {"why\\?", {0}}, {"why?", {0, 1}}, {"why\\?*", {0, 3}}, {"5\\% of \\$2\\*", {2}}, {"w\\*", {}}};
-  for (const auto& [text, hits] : cases) EXPECT_EQ(Find({{QN_TEXT, levels_[1], text}}), hits) << text;
+  const std::pair<const char*, Hits> cases[] = {{"why\\?", {0}},
+                                                {"why?", {0, 1}},
+                                                {"why\\?*", {0, 3}},
+                                                {"5\\% of \\$2\\*", {2}},
+                                                {"w\\*", {}}};
+  for (const auto& [text, hits] : cases)
+    EXPECT_EQ(Find({{QN_TEXT, levels_[1], text}}), hits) << text;
 }
 
 TEST_F(Queries, WriteTheirCountsAndEndBeforeAnErrorNode) {
   Insert(0, {.words = {"sea", "salt"}});
   Insert(1, {.words = {"sea"}});
   NodeList list({Word("sea"), Word("salt"), {QN_AND}, {QN_END}, Word("sea")});
-  EXPECT_EQ(HitsOf(Set(Send(book_, FE_CREATE_SET, CreateSetBlock{.nodes = list.First()}).handle)),
-            Hits{0});
+  EXPECT_EQ(
+      HitsOf(RecordSet(Send(book_, FE_CREATE_SET, CreateSetBlock{.nodes = list.First()}).handle)),
+      Hits{0});
   EXPECT_EQ(list.Counts(), (std::vector{2, 1, 1, -1, -1}));
   EXPECT_EQ(Find({}), Hits{});
 }
 
 TEST_F(Queries, AreRefusedWhenMalformed) {
-  for (const Query& query : {Query{{QN_NOT}}, Query{Word("sea"), {QN_OR}},
-                             Query{Word("sea"), {QN_PHRASE, 2 << 16}}}) {
+  for (const Query& query :
+       {Query{{QN_NOT}}, Query{Word("sea"), {QN_OR}}, Query{Word("sea"), {QN_PHRASE, 2 << 16}}}) {
     EXPECT_EQ(Attempt(book_, FE_CREATE_SET, CreateSetBlock{.nodes = NodeList(query).First()}),
               FE_ERROR_INTERNAL);
   }

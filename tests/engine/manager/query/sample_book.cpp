@@ -16,32 +16,7 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-std::string InField(uint32_t item, const std::string& text) {
-  Bytes stream;
-  AppendIdItem(stream, TAG_ITEM_RANGE, RANGE_BEGIN, item);
-  AppendBytes(stream, AsBytes(text));
-  AppendIdItem(stream, TAG_ITEM_RANGE, RANGE_END, item);
-  return std::string(AsText(stream));
-}
-
 }  // namespace
-
-NodeList::NodeList(Query query) : query_(std::move(query)), nodes_(query_.size()) {
-  for (size_t i = 0; i < nodes_.size(); ++i) {
-    const auto& [type, value, text] = query_[i];
-    nodes_[i] = {i + 1 < nodes_.size() ? &nodes_[i + 1] : nullptr, type, value, text.data(),
-                 static_cast<uint16_t>(text.size())};
-  }
-}
-
-std::vector<int32_t> NodeList::Counts() const {
-  std::vector<int32_t> counts;
-  for (const QueryNode& node : nodes_) counts.push_back(node.hit_count);
-  return counts;
-}
-
-Set::Set(EngineHandle* infobase, const Query& query)
-    : Set(Send(infobase, FE_CREATE_SET, CreateSetBlock{.nodes = NodeList(query).First()}).handle) {}
 
 Hits Filter(const Hits& hits, const std::function<bool(size_t)>& wanted) {
   Hits result;
@@ -59,8 +34,7 @@ std::vector<std::string> SampleBook::Record::Text() const {
 SampleBook::SampleBook() {
   const char* const names[] = {"", "Book", "Chapter", "Section"};
   for (size_t depth = 1; depth < BODY; ++depth) {
-    const AddLevelBlock level{.name = names[depth], .after_level_id = levels_[depth - 1]};
-    levels_[depth] = Send(book_, FE_ADD_LEVEL, level).level_id;
+    levels_[depth] = AddLevel(book_, names[depth], levels_[depth - 1]);
   }
 
   // The fields are separate items, so that their values stay out of the text.
@@ -73,16 +47,14 @@ SampleBook::SampleBook() {
   year_ = add("Year", VALUE_INTEGER, engine::INDEX_SEPARATE, "");
   price_ = add("Price", VALUE_NUMBER, engine::INDEX_SEPARATE, ".2");
   date_ = add("Date", VALUE_DATE, engine::INDEX_SEPARATE, "Mmm d, yyyy");
-  text_item_ =
-      Send(book_, FE_GET_FIELD_ID, GetFieldIdBlock{.name = "\001txt", .kind = ITEM_WHOLE_TEXT})
-          .item_id;
+  text_item_ = WholeTextItem(book_);
 }
 
 // Some words are in most records, and some in hardly any.
 std::string SampleBook::AnyWord() {
-  static constexpr const char* WORDS[] = {"the",   "sea",  "seal",  "sand",  "ship", "shore", "salt",
-                                          "wind",  "wave", "storm", "tide",  "tidy", "anchor", "zebra",
-                                          "seals", "bay",  "mast",  "waves", "reef", "gull"};
+  static constexpr const char* WORDS[] = {
+      "the",  "sea",  "seal",   "sand",  "ship",  "shore", "salt", "wind",  "wave", "storm",
+      "tide", "tidy", "anchor", "zebra", "seals", "bay",   "mast", "waves", "reef", "gull"};
   return WORDS[Below(1 + Below(std::size(WORDS)))];
 }
 
@@ -113,11 +85,11 @@ SampleBook::Record SampleBook::AnyRecord() {
 std::string SampleBook::ContentOf(const Record& record) {
   std::string text = Joined(record.words);
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(text[0]));
-  if (!record.author.empty()) text += InField(author_, Joined(record.author));
-  if (!record.note.empty()) text += InField(note_, Joined(record.note));
-  if (record.year) text += InField(year_, std::to_string(*record.year));
-  if (record.quarters) text += InField(price_, std::to_string(*record.quarters / 4.0));
-  if (record.day) text += InField(date_, "3/" + std::to_string(*record.day) + "/95");
+  if (!record.author.empty()) text += InItem(author_, Joined(record.author));
+  if (!record.note.empty()) text += InItem(note_, Joined(record.note));
+  if (record.year) text += InItem(year_, std::to_string(*record.year));
+  if (record.quarters) text += InItem(price_, std::to_string(*record.quarters / 4.0));
+  if (record.day) text += InItem(date_, "3/" + std::to_string(*record.day) + "/95");
   if (record.heading.empty()) return " " + text;
 
   const std::string toggle(1, TOKEN_HEADING_TOGGLE);

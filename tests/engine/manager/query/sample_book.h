@@ -10,44 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/manager/support/engine_fixture.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
-
-struct Node {
-  uint16_t type;
-  uint32_t value = 0;
-  std::string text = {};
-};
-using Query = std::vector<Node>;
-
-// A query as the engine takes it.
-class NodeList {
- public:
-  explicit NodeList(Query query);
-  NodeList(const NodeList&) = delete;
-
-  QueryNode* First() { return nodes_.empty() ? nullptr : nodes_.data(); }
-  std::vector<int32_t> Counts() const;
-
- private:
-  Query query_;
-  std::vector<QueryNode> nodes_;
-};
-
-// A set, destroyed with its holder.
-class Set {
- public:
-  explicit Set(EngineObjectHandle* handle) : handle_(handle) {}
-  Set(EngineHandle* infobase, const Query& query);
-  Set(const Set&) = delete;
-  ~Set() { EXPECT_EQ(Attempt(handle_, FE_DESTROY_SET), FE_OK); }
-
-  operator EngineObjectHandle*() const { return handle_; }
-
- private:
-  EngineObjectHandle* handle_;
-};
 
 // Records, by their indexes in the model.
 using Hits = std::vector<size_t>;
@@ -88,7 +53,7 @@ class SampleBook : public testing::Test {
 
   Node Word(std::string text) const { return {QN_WORD, text_item_, std::move(text)}; }
   Hits HitsOf(EngineHandle* set) const;
-  Hits Find(const Query& query) const { return HitsOf(Set(book_, query)); }
+  Hits Find(const Query& query) const { return HitsOf(RecordSet(book_, query)); }
 
   Hits Scan(const std::function<bool(const Record&)>& wanted) const;
   Hits WithWord(const std::string& word) const;

@@ -14,7 +14,7 @@ using Sets = SampleBook;
 TEST_F(Sets, LocateMapAndFindEntries) {
   EditAtRandom(100);
   const Hits ours = WithWord("sea"), theirs = WithWord("ship");
-  const Set set(book_, {Word("sea")}), other(book_, {Word("ship")});
+  const RecordSet set(book_, {Word("sea")}), other(book_, {Word("ship")});
 
   // The index reached and the comparison.
   const auto place_in = [](const Hits& hits, size_t record) {
@@ -53,7 +53,7 @@ TEST_F(Sets, LocateMapAndFindEntries) {
 
 TEST_F(Sets, TakeAndLoseRecordsAndRanges) {
   for (size_t i = 0; i < 7; ++i) Insert(i, {.words = {"sea"}});
-  const Set all(book_, {{QN_ALL}}), set(book_, {});
+  const RecordSet all(book_, {{QN_ALL}}), set(book_, {});
   const auto change = [&](MethodCode code, uint32_t first, uint32_t count) {
     Send(set, code, SetRangeBlock{{}, all, first, count});
     return HitsOf(set);
@@ -81,8 +81,8 @@ TEST_F(Sets, LockAllTheirRecordsOrNone) {
   for (size_t i = 0; i < 4; ++i) Insert(i, {.words = {"sea"}});
   book_.Commit();
   const Infobase rival = engine_.Open("book.kbx");
-  const Set ours(book_, {{QN_ALL}}), theirs(rival, {{QN_ALL}});
-  const auto lock = [](const Set& set, uint32_t first, uint32_t count) {
+  const RecordSet ours(book_, {{QN_ALL}}), theirs(rival, {{QN_ALL}});
+  const auto lock = [](const RecordSet& set, uint32_t first, uint32_t count) {
     return Attempt(set, FE_LOCK_SET_RECORDS, LockSetRecordsBlock{{}, first, count});
   };
   EXPECT_EQ(lock(ours, 4, 0), FE_OK);
@@ -98,7 +98,7 @@ TEST_F(Sets, LeaveNoMemoryBehind) {
   book_.Commit();
   const auto memory_after = [&](int rounds) {
     while (rounds-- > 0) {
-      const Set set(book_, {Word("s*"), Word("the"), {QN_NOT}, {QN_SCOPED_AND, levels_[2]}});
+      const RecordSet set(book_, {Word("s*"), Word("the"), {QN_NOT}, {QN_SCOPED_AND, levels_[2]}});
       Send(set, FE_LOAD_HEADINGS, LoadHeadingsBlock{.hits = set, .level_id = levels_[3]});
       NodeList malformed({Word("sea"), {QN_AND}});
       Attempt(book_, FE_CREATE_SET, CreateSetBlock{.nodes = malformed.First()});
@@ -112,7 +112,8 @@ TEST_F(Sets, LeaveNoMemoryBehind) {
 class Contents : public SampleBook {
  protected:
   bool HoldsHit(size_t heading, const Hits& hits) const {
-    return std::ranges::any_of(hits, [&](size_t i) { return heading <= i && i < UnitEnd(heading); });
+    return std::ranges::any_of(hits,
+                               [&](size_t i) { return heading <= i && i < UnitEnd(heading); });
   }
 
   // The headings in a branch whose units hold one of `hits`.
@@ -127,7 +128,7 @@ class Contents : public SampleBook {
   // Opens and closes every branch. A null `hit_set` leaves out no heading.
   void CheckOutline(EngineObjectHandle* hit_set, const Hits& hits) {
     const Hits headings = Scan([](auto& record) { return record.depth != BODY; });
-    const Set view(book_, {});
+    const RecordSet view(book_, {});
     for (size_t depth = 1; depth < BODY; ++depth) {
       Send(view, FE_LOAD_HEADINGS, LoadHeadingsBlock{{}, hit_set, levels_[depth]});
       ASSERT_EQ(HitsOf(view), Filter(headings, [&](size_t i) {
@@ -141,7 +142,7 @@ class Contents : public SampleBook {
     SCOPED_TRACE(heading);
     const RecordPath* path = &records_[heading].path;
     const Hits children = Headings(heading, true, hits), all = Headings(heading, false, hits);
-    const Set view(book_, {});
+    const RecordSet view(book_, {});
     const auto expect_state = [&](uint16_t with_children) {
       EXPECT_EQ(Send(view, FE_GET_BRANCH_PLUS_MINUS, BranchPlusMinusBlock{{}, hit_set, path}).state,
                 children.empty() ? BRANCH_NO_CHILDREN : with_children);
@@ -154,7 +155,7 @@ class Contents : public SampleBook {
     Send(view, FE_ADD_DESCENDANTS, AddBranchBlock{{}, hit_set, path});
     EXPECT_EQ(HitsOf(view), all);
 
-    const Set everything(book_, {{QN_ALL}});
+    const RecordSet everything(book_, {{QN_ALL}});
     EXPECT_EQ(Send(everything, FE_GET_BRANCH_CHILDREN, BranchChildrenBlock{.path = path}).count,
               UnitEnd(heading) - heading);
     Send(everything, FE_REMOVE_CHILDREN, RecordPathBlock{.path = path});
@@ -172,14 +173,14 @@ TEST_F(Contents, ShowOnlyTheHeadingsAboveHits) {
   AtEveryStage([&] {
     for (const char* word : {"salt", "tidy", "whale"}) {
       SCOPED_TRACE(word);
-      CheckOutline(Set(book_, {Word(word)}), WithWord(word));
+      CheckOutline(RecordSet(book_, {Word(word)}), WithWord(word));
     }
   });
 }
 
 TEST_F(Contents, HaveNoBranchAtABodyRecord) {
   Insert(0, {.words = {"sea"}});
-  const Set view(book_, {{QN_ALL}});
+  const RecordSet view(book_, {{QN_ALL}});
   const RecordPath *body = &records_[0].path, missing{1, {99}};
   EXPECT_EQ(Send(view, FE_GET_BRANCH_PLUS_MINUS, BranchPlusMinusBlock{.path = body}).state,
             BRANCH_NO_CHILDREN);

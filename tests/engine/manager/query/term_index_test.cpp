@@ -29,7 +29,8 @@ class TermIndex : public SampleBook {
     for (const Record& record : records_) {
       for (const std::string& word : record.Text()) words.insert(word);
     }
-    ASSERT_EQ(Enumerate({.item_id = text_item_, .pattern = "*"}), Terms(words.begin(), words.end()));
+    ASSERT_EQ(Enumerate({.item_id = text_item_, .pattern = "*"}),
+              Terms(words.begin(), words.end()));
     for (const std::string& word : words) ASSERT_EQ(Find({Word(word)}), WithWord(word)) << word;
     ASSERT_EQ(Find({{QN_LEVEL, levels_[2]}}), Scan([](auto& r) { return r.depth == 2; }));
     ASSERT_EQ(Find({{QN_FIELD, author_}}), Scan([](auto& r) { return !r.author.empty(); }));
@@ -53,7 +54,11 @@ TEST_F(TermIndex, EnumeratesWordsFromAnyStartInBothDirections) {
       {"se", "*", 2, true, {"seals", "ship", "tide"}},
       {"seal", "s*", -1, false, {"sea", "sand", "salt"}},
       {START_AT_END, "se*", 0, false, {"seals", "seal", "sea"}},
-      {START_AT_END, "*", 0, false, {"tide", "ship", "seals", "seal", "sea", "sand", "salt", "bay"}},
+      {START_AT_END,
+       "*",
+       0,
+       false,
+       {"tide", "ship", "seals", "seal", "sea", "sand", "salt", "bay"}},
       {nullptr, "sa*", 5, true, {}, 4},
       {nullptr, "x*", 0, true, {}},
   };
@@ -146,7 +151,7 @@ TEST_F(TermIndex, AgreesWithTheTextWhenTwoConnectionsRewriteOneRecord) {
 
   // Any step of the second writer may be refused.
   book_.RewriteRecord(path, "reef sea");
-  OpenRecordBlock open{.path = &path, .mode = OPEN_WRITE};
+  OpenRecordBlock open{.path = &path, .mode = OpenMode::WRITE};
   if (Attempt(rival, FE_OPEN_RECORD, open) == FE_OK) {
     Attempt(open.handle, FE_WRITE_RECORD, WriteBlock{.data = "gull sea", .count = 8});
     Attempt(open.handle, FE_CLOSE_RECORD, CloseRecordBlock{});

@@ -70,7 +70,7 @@ RecordPath Infobase::AddRecord(const RecordPath* after, std::string_view content
 }
 
 void Infobase::RewriteRecord(const RecordPath& path, std::string_view content) const {
-  const OpenRecordBlock open{.path = &path, .mode = OPEN_WRITE};
+  const OpenRecordBlock open{.path = &path, .mode = OpenMode::WRITE};
   EngineHandle* record = Send(handle_, FE_OPEN_RECORD, open).handle;
   WriteAll(record, FE_WRITE_RECORD, content);
   Send<CloseRecordBlock>(record, FE_CLOSE_RECORD);
@@ -95,7 +95,7 @@ uint32_t Infobase::AddResource(const char* name, uint16_t resource_class, std::s
 }
 
 void Infobase::RewriteResource(uint32_t id, std::string_view data) const {
-  const OpenResourceBlock open{.resource_id = id, .mode = OPEN_WRITE};
+  const OpenResourceBlock open{.resource_id = id, .mode = OpenMode::WRITE};
   EngineHandle* stream = Send(handle_, FE_OPEN_RESOURCE, open).handle;
   WriteAll(stream, FE_WRITE_RESOURCE, data);
   Send(stream, FE_CLOSE_RESOURCE);

@@ -1,4 +1,4 @@
-// The requests that the model's tests send again and again, as plain functions.
+// The requests that tests send again and again, as plain functions.
 #pragma once
 
 #include <ostream>
@@ -55,27 +55,43 @@ std::string Heading(const std::string& text);
 std::string InItem(uint32_t item_id, const std::string& text);
 
 struct Node {
-  QueryNodeType type;
+  uint16_t type;
   uint32_t value = 0;
   std::string text = {};
 };
+using Query = std::vector<Node>;
 
-// The result of a query, given in postfix order.
+// A query, given in postfix order, as the engine takes it.
+class NodeList {
+ public:
+  explicit NodeList(Query query);
+  NodeList(const NodeList&) = delete;
+
+  QueryNode* First() { return nodes_.empty() ? nullptr : nodes_.data(); }
+  std::vector<int32_t> Counts() const;
+
+ private:
+  Query query_;
+  std::vector<QueryNode> nodes_;
+};
+
+// A set, destroyed with its holder.
 class RecordSet {
  public:
-  RecordSet(const Infobase& book, const std::vector<Node>& query);
+  explicit RecordSet(EngineObjectHandle* handle) : handle_(handle) {}
+  RecordSet(EngineHandle* infobase, const Query& query);
   RecordSet(const RecordSet&) = delete;
-  ~RecordSet() { Attempt(handle_, FE_DESTROY_SET); }
+  ~RecordSet();
 
-  operator EngineHandle*() const { return handle_; }
+  operator EngineObjectHandle*() const { return handle_; }
   Places Records() const;
   NamedList GroupsOf(uint32_t index) const;
 
  private:
-  EngineHandle* handle_;
+  EngineObjectHandle* handle_;
 };
 
-inline Places Find(const Infobase& book, const std::vector<Node>& query) {
+inline Places Find(const Infobase& book, const Query& query) {
   return RecordSet(book, query).Records();
 }
 

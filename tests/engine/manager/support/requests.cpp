@@ -1,4 +1,4 @@
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 #include "engine/protocol/content_stream.h"
 
@@ -112,17 +112,25 @@ std::string InItem(uint32_t item_id, const std::string& text) {
   return std::string(AsText(stream));
 }
 
-RecordSet::RecordSet(const Infobase& book, const std::vector<Node>& query) {
-  std::vector<QueryNode> nodes(query.size());
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    nodes[i] = {.next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr,
-                .type = query[i].type,
-                .value = query[i].value,
-                .text = query[i].text.c_str(),
-                .length = static_cast<uint16_t>(query[i].text.size())};
+NodeList::NodeList(Query query) : query_(std::move(query)), nodes_(query_.size()) {
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    const auto& [type, value, text] = query_[i];
+    nodes_[i] = {i + 1 < nodes_.size() ? &nodes_[i + 1] : nullptr, type, value, text.data(),
+                 static_cast<uint16_t>(text.size())};
   }
-  handle_ = Send(book, FE_CREATE_SET, CreateSetBlock{.nodes = nodes.data()}).handle;
 }
+
+std::vector<int32_t> NodeList::Counts() const {
+  std::vector<int32_t> counts;
+  for (const QueryNode& node : nodes_) counts.push_back(node.hit_count);
+  return counts;
+}
+
+RecordSet::RecordSet(EngineHandle* infobase, const Query& query)
+    : RecordSet(
+          Send(infobase, FE_CREATE_SET, CreateSetBlock{.nodes = NodeList(query).First()}).handle) {}
+
+RecordSet::~RecordSet() { Attempt(handle_, FE_DESTROY_SET); }
 
 Places RecordSet::Records() const {
   Places places(Send<RecordCountBlock>(handle_, FE_GET_RECORD_COUNT).count);
