@@ -8,11 +8,6 @@ namespace {
 
 using namespace protocol;
 
-bool IsWhiteSpace(uint8_t byte) {
-  return byte == ' ' || byte == TOKEN_TAB || byte == TOKEN_PARAGRAPH_BREAK ||
-         byte == TOKEN_LINE_BREAK;
-}
-
 // How `unit` changes the depth of the group or range that `opener` began.
 int DepthChange(const ContentUnit& opener, const ContentUnit& unit) {
   if (opener.OpensGroup()) return unit.OpensGroup() - (unit.lead == TOKEN_GROUP_END);
@@ -64,17 +59,36 @@ bool WordScanner::AtWord() const {
          IsSeparateRange(unit);
 }
 
-size_t WordScanner::UnitEnd() const {
-  size_t end = position_;
-  while (InWord(end)) ++end;
-  if (end > position_ || AtEnd()) return end;
-  const ContentUnit unit = TakeToken(end);
-  int depth = unit.OpensGroup() || (unit.sub == RANGE_BEGIN && IsSeparateRange(unit));
-  while (depth > 0 && end < text_.size()) depth += DepthChange(unit, TakeToken(end));
-  return end;
+// A change of the character format does not end a word.
+size_t WordScanner::WordEnd(size_t at) const {
+  for (size_t end = at;; end = at) {
+    while (at < text_.size() && text_[at] == TAG_CHARACTER) TakeToken(at);
+    if (!InWord(at)) return end;
+    while (InWord(at)) ++at;
+  }
 }
 
-ByteView WordScanner::Unit() const { return text_.subspan(position_, UnitEnd() - position_); }
+// The range that begins right behind the opener of a note or popup ends right behind the group.
+size_t WordScanner::GroupRangeEnd(size_t inside, size_t behind) const {
+  if (behind == text_.size()) return behind;
+  size_t end = behind;
+  const ContentUnit first = TakeToken(inside);
+  const bool closes =
+      first.Is(TAG_ITEM_RANGE, RANGE_BEGIN) && DepthChange(first, TakeToken(end)) < 0;
+  return closes ? end : behind;
+}
+
+size_t WordScanner::UnitEnd(size_t at) const {
+  if (at == text_.size()) return at;
+  if (InWord(at)) return WordEnd(at);
+  const ContentUnit unit = TakeToken(at);
+  size_t end = at;
+  int depth = unit.OpensGroup() || (unit.sub == RANGE_BEGIN && IsSeparateRange(unit));
+  while (depth > 0 && end < text_.size()) depth += DepthChange(unit, TakeToken(end));
+  return unit.OpensGroup() ? GroupRangeEnd(at, end) : end;
+}
+
+ByteView WordScanner::UnitAt(size_t at) const { return text_.subspan(at, UnitEnd(at) - at); }
 
 void WordScanner::SkipToken() {
   if (!AtEnd()) TakeToken(position_);
@@ -85,7 +99,7 @@ void WordScanner::SkipToWord() {
 }
 
 void WordScanner::NextWord() {
-  position_ = UnitEnd();
+  position_ = UnitEnd(position_);
   SkipToWord();
 }
 
@@ -102,12 +116,12 @@ bool WordScanner::PassedEqual(const WordScanner& other) const {
 }
 
 void WordScanner::SkipCommonStart(WordScanner& other) {
-  const ByteView passed = Passed();
-  const auto same_space = [](uint8_t a, uint8_t b) { return a == b && IsWhiteSpace(a); };
-  const auto common =
-      std::ranges::mismatch(passed, other.Passed(), same_space).in1 - passed.begin();
-  mark_ += common;
-  other.mark_ += common;
+  while (mark_ < position_ && other.mark_ < other.position_) {
+    const ByteView unit = UnitAt(mark_);
+    if (!std::ranges::equal(unit, other.UnitAt(other.mark_))) return;
+    mark_ += unit.size();
+    other.mark_ += unit.size();
+  }
 }
 
 }  // namespace kestrune::engine

@@ -32,7 +32,7 @@ class WordScanner {
   void Step() { SeekTo(position_ + 1); }
 
   // The unit that starts here; empty at the end. One that is cut short runs to the end.
-  ByteView Unit() const;
+  ByteView Unit() const { return UnitAt(position_); }
 
   // Moves past one byte or one tagged item, and so into whatever that opens.
   void SkipToken();
@@ -50,7 +50,7 @@ class WordScanner {
   ByteView Passed() const;
   bool PassedEqual(const WordScanner& other) const;
 
-  // Moves both marks over the white space that the passed bytes of both begin with.
+  // Moves both marks over the whole units that the passed bytes of both begin with.
   void SkipCommonStart(WordScanner& other);
 
  private:
@@ -60,7 +60,10 @@ class WordScanner {
   bool InWord(size_t at) const;
   bool AtWord() const;
   bool IsSeparateRange(const protocol::ContentUnit& unit) const;
-  size_t UnitEnd() const;
+  size_t WordEnd(size_t at) const;
+  size_t GroupRangeEnd(size_t inside, size_t behind) const;
+  size_t UnitEnd(size_t at) const;
+  ByteView UnitAt(size_t at) const;
 
   const protocol::WordRule* rule_;
   IsSeparate is_separate_;

@@ -4,14 +4,8 @@
 #include "engine/storage/sharing/claim_table.h"
 
 namespace kestrune::engine {
-namespace {
 
 using namespace protocol;
-
-// Added to a shadow's counter values, so that they never meet those of its master.
-constexpr uint32_t SHADOW_COUNTER_OFFSET = 0x0FFFFFFF;
-
-}  // namespace
 
 VirezuduManager::FileLayer::FileLayer(SharedVirezudu& file, VirezuduManager& manager,
                                       bool read_only)
@@ -53,6 +47,7 @@ void VirezuduManager::AttachFile(uint16_t layer, SharedVirezudu& shared, bool re
 ResultCode VirezuduManager::DispatchMethod(MethodBlock& block) noexcept {
   const MethodEntry* method = FindMethod(block.code);
   if (!method) return NOT_SUPPORTED;
+  if (top_index_ != MEMORY_LAYER) return NOT_SUPPORTED;  // Sent by the callback of a reconcile.
 
   const SharedVirezuduCall call(Shared(BASE_LAYER));
   for (;;) {
@@ -88,6 +83,7 @@ bool VirezuduManager::PrepareRetry(ResultCode result) {
 
 bool VirezuduManager::GainAccess(OpenFlags sharing_mode) {
   if (!WritableTransaction().SetAccessMode(sharing_mode)) return false;
+  if (IsShadow() && !write_access_) FinishCommitToMaster();
   write_access_ = true;
   return true;
 }

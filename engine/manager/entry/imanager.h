@@ -131,6 +131,17 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feGetFormatVersion(protocol::FormatVersionBlock& block);
   void feGetVirezuduId(protocol::VirezuduIdBlock& block);
 
+  // ---- A shadow and its master: shadow_requests.cpp ----
+
+  void feReconcileShadow(protocol::ReconcileShadowBlock& block);
+  void feCommitToLowerLayer(protocol::TransactionBlock& block);
+
+  bool IsReconcileNeeded() const;
+
+  // Empties a shadow whose changes have reached its master, if that was left undone, and answers
+  // whether it was. It must come between gaining write access and the first change.
+  bool FinishCommitToMaster();
+
   // ---- Fields and highlighters: imfield ----
 
   void feRemoveField(protocol::ItemIdBlock& block);
@@ -149,6 +160,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   bool FindItemById(uint32_t item_id, ItemDefinition& definition) const;
   bool FindItemByName(std::string_view name, uint16_t kind, ItemDefinition& definition) const;
   void ClaimItemName(std::string_view name, uint16_t kind);
+
+  // Gives the item a new ID, and writes its definition and its name, which must be free.
+  void AddItem(ItemDefinition& definition);
 
   // Takes the definition and its name out of the view.
   void RemoveItem(ItemDefinition& definition);
@@ -349,6 +363,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feGetResourceDataRef(protocol::GetResourceDataRefBlock& block);
   void feWriteResource(protocol::WriteBlock& block);
 
+  // Gives the resource a new ID, and writes its entry and its name, which must be free.
+  void AddResource(ResourceEntry& resource);
+
   void ClaimResourceName(std::string_view name, uint16_t resource_class);
   bool FindResourceById(uint32_t id, ResourceEntry& entry) const;
   bool FindResourceByName(std::string_view name, uint16_t resource_class,
@@ -403,7 +420,10 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   bool PrepareRetry(ResultCode result);
   bool GainAccess(OpenFlags sharing_mode);
   void FreeObjectHandles();
-  void FlushTopLayer();
+  void GiveUpWriteAccess();
+  void FlushTopLayer(const std::function<void()>& before_commit = {});
+  void RequireUnsharedShadow(unsigned depth_line, Site no_shadow, Site shared);
+  void FlushShadowIntoMaster(uint32_t ticket);
   void FlushEntries();
   HitSet ReadHitsWithPending(IndexRecord& entry);
 

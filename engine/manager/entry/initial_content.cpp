@@ -4,6 +4,8 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/security_entry.h"
+#include "engine/manager/query/retry.h"
+#include "engine/manager/shadow/master_link.h"
 #include "engine/protocol/requests.h"
 
 namespace kestrune::engine {
@@ -84,7 +86,9 @@ void SharedVirezudu::DescribeMaster() {
   const uint32_t stamp = master.Refresh();
   const std::string title = master.ReadTitleInfo().title;
   file_.WriteTitleInfo({.stamp = master.Identity(), .second_text = title, .value = stamp});
-  file_.SetCounter(RECORD_ID_COUNTER, master.GetCounter(RECORD_ID_COUNTER));
+
+  Transaction reader(master, ENGINE_USER_NAME, true);
+  RetryWhenDisturbed([&] { CatchUpCounters(file_, master, reader); });
 }
 
 }  // namespace kestrune::engine

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "engine/manager/entry/layered_cursor.h"
 #include "engine/storage/index/index_record.h"
@@ -28,6 +29,25 @@ inline constexpr size_t LAYER_COUNT = 3;
 
 class LayerStack {
  public:
+  // While one exists, the layers above `top` are out of sight, and `top` takes the changes.
+  class Window {
+   public:
+    Window(LayerStack& layers, uint16_t writable, uint16_t top)
+        : layers_(layers),
+          writable_(std::exchange(layers.writable_index_, writable)),
+          top_(std::exchange(layers.top_index_, top)) {}
+    Window(const Window&) = delete;
+    ~Window() {
+      layers_.writable_index_ = writable_;
+      layers_.top_index_ = top_;
+    }
+
+   private:
+    LayerStack& layers_;
+    const uint16_t writable_;
+    const uint16_t top_;
+  };
+
   // Null for an absent layer.
   PageStore* Layer(uint16_t index) const { return layers_[index]; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/manager/entry/lookup.h"
 #include "engine/manager/entry/virezudu_id.h"
+#include "engine/manager/shadow/master_link.h"
 
 namespace kestrune::engine {
 namespace {
@@ -70,7 +71,8 @@ SharedVirezudu::Pointer MasterSearch::Result() const {
 }  // namespace
 
 SharedVirezudu::Pointer FindMaster(SharedVirezuduFile& shadow, OpenVirezuduBlock& request) {
-  const TitleInfo description = shadow.ReadTitleInfo();
+  TitleInfo description = shadow.ReadTitleInfo();
+  description.value = SavedMasterStamp(shadow);
   MasterSearch search(description, request);
   bool found = search.TryFormat(shadow.Format()) || search.TryOtherTitles(shadow.Format());
 

@@ -91,6 +91,10 @@ void feOpenVirezudu(OpenVirezuduBlock& block) {
   const SharedVirezudu::Pointer shared = OpenSharedVirezudu(block);
   auto manager = std::make_unique<VirezuduManager>(*shared, shared->File().IsWritable(), user_name);
   LogIn(*manager, block);
+  if (shared->IsShadow() && shared->File().IsWritable() && manager->FinishCommitToMaster() &&
+      !manager->IsReconcileNeeded()) {
+    block.header.status = 0;  // What the master had gained was this shadow's own commit.
+  }
 
   HandleList handles = open_handles.Get();
   handles.Append(*handle);

@@ -24,6 +24,9 @@ inline constexpr uint16_t ITEM_ID_COUNTER = 1;  // Of items and levels.
 inline constexpr uint16_t RESOURCE_ID_COUNTER = 2;
 inline constexpr uint16_t RECORD_ID_COUNTER = 3;
 
+// Added to a shadow's counter values, so that they never meet those of its master.
+inline constexpr uint32_t SHADOW_COUNTER_OFFSET = 0x0FFFFFFF;
+
 class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<SharedVirezudu> {
  public:
   using Pointer = std::shared_ptr<SharedVirezudu>;

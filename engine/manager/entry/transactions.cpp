@@ -69,13 +69,16 @@ uint16_t VirezuduManager::Commit() {
   EndTransaction();
   if (Depth() > 0) return Depth();
 
-  // An idle manager holds none of the file's 124 connections. The changes are safe by now, so it
-  // is no failure of the commit if this one cannot be given up.
-  if (write_access_) {
-    ResultOf([&] { WritableTransaction().SetAccessMode(OPEN_SHARED); });
-    write_access_ = !WritableTransaction().IsReadOnly();
-  }
+  GiveUpWriteAccess();
   return BeginTransaction();
+}
+
+// An idle manager holds none of the file's 124 connections. The changes are safe by now, so it is
+// no failure of the commit if this one cannot be given up.
+void VirezuduManager::GiveUpWriteAccess() {
+  if (!write_access_) return;
+  ResultOf([&] { WritableTransaction().SetAccessMode(OPEN_SHARED); });
+  write_access_ = !WritableTransaction().IsReadOnly();
 }
 
 uint16_t VirezuduManager::Rollback() {
@@ -86,11 +89,12 @@ uint16_t VirezuduManager::Rollback() {
 }
 
 // If this fails, the file and the top layer are as they were, and the commit can be tried again.
-void VirezuduManager::FlushTopLayer() {
+void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) {
   WritePendingHits();
   LevelGuard file_level(WritableStore());
   WritableStore().BeginWrite();
   FlushEntries();
+  if (before_commit) before_commit();
   file_level.Commit();
 
   // Ending its outermost level empties the memory layer.

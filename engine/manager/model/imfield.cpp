@@ -77,6 +77,12 @@ void VirezuduManager::ClaimItemName(std::string_view name, uint16_t kind) {
   TakeClaim(claim);
 }
 
+void VirezuduManager::AddItem(ItemDefinition& definition) {
+  definition.item_id = NextCounterValue(ITEM_ID_COUNTER);
+  WriteEntry(definition);
+  WriteItemName(*this, definition);
+}
+
 void VirezuduManager::RemoveItem(ItemDefinition& definition) {
   RemoveItemName(*this, definition);
   RemoveEntry(definition);
@@ -126,9 +132,7 @@ void VirezuduManager::feAddField(protocol::AddFieldBlock& block) {
   item.value_type = block.value_type;
   item.index_options = block.index_options;
   item.CompilePicture(TextArgument(block.picture));
-  item.item_id = NextCounterValue(ITEM_ID_COUNTER);
-  WriteEntry(item);
-  WriteItemName(*this, item);
+  AddItem(item);
   block.item_id = item.item_id;
 }
 

@@ -62,6 +62,12 @@ void WriteBackResource(VirezuduManager& manager, ResourceHandle& stream) {
 
 }  // namespace
 
+void VirezuduManager::AddResource(ResourceEntry& resource) {
+  resource.resource_id = NextCounterValue(RESOURCE_ID_COUNTER);
+  WriteEntry(resource);
+  WriteName(*this, resource);
+}
+
 void VirezuduManager::ClaimResourceName(std::string_view name, uint16_t resource_class) {
   ResourceNameClaim claim(resource_class, GetLanguage().ToLower(name));
   TakeClaim(claim);
@@ -92,12 +98,10 @@ void VirezuduManager::feCreateResource(CreateResourceBlock& block) {
       Raise(Message::ALREADY_EXISTS, Site{58});
     }
     ResourceEntry resource;
-    resource.resource_id = NextCounterValue(RESOURCE_ID_COUNTER);
     resource.resource_class = block.resource_class;
     resource.name = name;
     resource.compressed = block.compressed != 0;
-    WriteEntry(resource);
-    WriteName(*this, resource);
+    AddResource(resource);
     stream = std::make_unique<ResourceHandle>(resource, ScratchStore());
   });
   block.resource_id = stream->ResourceId();

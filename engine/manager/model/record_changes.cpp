@@ -1,10 +1,13 @@
 // Locking, moving and destroying records.
 #include "engine/manager/model/record_changes.h"
 
+#include "engine/manager/content/record_reader.h"
+#include "engine/manager/content/record_writer.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/storage/sharing/claim_table.h"
+#include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
@@ -26,7 +29,7 @@ void LeaveAllGroups(VirezuduManager& manager, const RecordEntry& record) {
       manager.ChangeEntryHits(group, {}, HitSet::Of(record.tumbler));
     }
   }
-  if (record.marker) LeaveReconcileSet(manager, record.tumbler);
+  LeaveReconcileSet(manager, record.tumbler);
 }
 
 // The marker stays even if it hides nothing. The index changes that are put off still name the
@@ -41,6 +44,27 @@ void ReplaceByMarker(VirezuduManager& manager, RecordEntry record) {
 }
 
 }  // namespace
+
+Bytes ReadContent(const VirezuduManager& manager, PageStore& store, BlockAddress address) {
+  Bytes content;
+  if (!address) return content;
+  RecordReader reader(manager.Dictionary(), manager.GetLanguage());
+  reader.Open(store, address);
+  for (ByteView piece; !(piece = reader.ReadPiece()).empty();) AppendBytes(content, piece);
+  return content;
+}
+
+BlockAddress StoreContent(VirezuduManager& manager, ByteView content) {
+  RecordWriter writer(manager.Dictionary(), manager.GetLanguage());
+  writer.Open(manager.TopStore());
+  writer.Encode(content);
+  return writer.Finish();
+}
+
+void ReplaceContent(VirezuduManager& manager, RecordEntry& record, ByteView content) {
+  FreeBlockChain(manager.TopStore(), record.content, BlockCategory::RECORD_CONTENT);
+  record.content = StoreContent(manager, content);
+}
 
 void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
   RecordClaim claim(tumbler);

@@ -14,6 +14,13 @@ inline RecordEntry RequiredRecord(const VirezuduManager& manager, const Tumbler&
   return record;
 }
 
+// The content stream that is stored at `address`, which may be null.
+Bytes ReadContent(const VirezuduManager& manager, PageStore& store, BlockAddress address);
+
+// Both write a new chain in the top layer. The second frees the one that the entry had there.
+BlockAddress StoreContent(VirezuduManager& manager, ByteView content);
+void ReplaceContent(VirezuduManager& manager, RecordEntry& record, ByteView content);
+
 // LayerStack::ChangeEntry for a record that FindRecordEntry has loaded. It keeps the record's
 // origin, by which the commit tells whether another connection got there first.
 template <typename Edit>

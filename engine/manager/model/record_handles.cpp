@@ -1,5 +1,4 @@
 // Creating and opening records, and reading, writing and closing their handles.
-#include "engine/manager/content/record_writer.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/open_record.h"
 #include "engine/manager/model/record_changes.h"
@@ -32,19 +31,12 @@ void AddRecord(VirezuduManager& manager, RecordEntry& record) {
   }
 }
 
-BlockAddress StoreContent(VirezuduManager& manager, ByteView content) {
-  RecordWriter writer(manager.Dictionary(), manager.GetLanguage());
-  writer.Open(manager.TopStore());
-  writer.Encode(content);
-  return writer.Finish();
-}
-
 // The first rewrite in a shadow keeps the master's text, for the merge of a later reconcile.
 void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
   if (manager.WritableIndex() != SHADOW_LAYER || !RecordEntry::HasRecordIds()) return;
   RecordEntry master(record.tumbler);
   const bool first_rewrite =
-      manager.FindEntryPart(master, CHANGED_BASE_COPY) && master.layer == BASE_LAYER;
+      manager.FindEntryPart(master, CHANGED_CONTENT) && master.layer == BASE_LAYER;
   if (!first_rewrite || !master.content) return;
   AmendRecord(manager, record, CHANGED_BASE_COPY, [&] {
     CopyBlockChain(*manager.Layer(BASE_LAYER), master.content, manager.TopStore(), record.base_copy,
