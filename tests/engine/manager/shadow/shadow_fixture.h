@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 
