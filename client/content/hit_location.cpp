@@ -117,39 +117,24 @@ class PhraseFinder : public WordListener {
       : phrase_(phrase), item_(item), is_whole_text_(is_whole_text) {}
 
   void OnWord(std::string_view word, uint32_t begin, uint32_t end) {
-    ++word_count_;
-    Note(word, {begin, end}, word_count_);
+    Note(word, {begin, end}, ++Current().word_count);
   }
 
   void OnCharacter(char character, uint32_t position) {
-    if (character != ' ') Note({&character, 1}, {position, position + 1}, word_count_ + 1);
+    if (character == ' ') return;
+    Note({&character, 1}, {position, position + 1}, Current().word_count + 1);
   }
 
   void OnUnit(const Unit& unit, uint32_t /*position*/) {
+    if (unit.OpensGroup()) ++group_depth_;
+    if (unit.lead == TOKEN_GROUP_END && group_depth_ > 0) --group_depth_;
     if (unit.lead != TAG_ITEM_RANGE || unit.item != item_ || !unit.name.empty()) return;
     if (unit.sub <= RANGE_END) in_item_ = unit.sub == RANGE_BEGIN;
   }
 
-  // From each occurrence of the first word, takes the nearest occurrence of each further one.
-  // Those only move forward as the start does, so no word's search ever goes back.
   void AddHits(std::vector<Range>& hits) const {
-    const size_t length = phrase_.words.size();
-    size_t chain[HitPhrase::MAX_WORDS] = {};
-    while (true) {
-      for (size_t word = 0; word < length; ++word) {
-        size_t& at = chain[word];
-        if (word > 0) at = std::max(at, chain[word - 1] + 1);
-        while (at < found_.size() && !(found_[at].words >> word & 1)) ++at;
-        if (at == found_.size()) return;
-      }
-      const size_t last = chain[length - 1];
-      if (found_[last].words_so_far - found_[chain[0]].next_word > phrase_.distance) {
-        ++chain[0];
-        continue;
-      }
-      for (size_t word = 0; word < length; ++word) hits.push_back(found_[chain[word]].range);
-      chain[0] = last + 1;
-    }
+    Chain(in_text_.found, hits);
+    Chain(in_groups_.found, hits);
   }
 
  private:
@@ -160,21 +145,51 @@ class PhraseFinder : public WordListener {
     int64_t words_so_far, next_word;
   };
 
+  // As in the index, a note or popup does not come between the words on its two sides.
+  struct Sequence {
+    int64_t word_count = 0;
+    std::vector<Occurrence> found;
+  };
+
+  Sequence& Current() { return group_depth_ == 0 ? in_text_ : in_groups_; }
+
+  // From each occurrence of the first word, takes the nearest occurrence of each further one.
+  // Those only move forward as the start does, so no word's search ever goes back.
+  void Chain(const std::vector<Occurrence>& found, std::vector<Range>& hits) const {
+    const size_t length = phrase_.words.size();
+    size_t chain[HitPhrase::MAX_WORDS] = {};
+    while (true) {
+      for (size_t word = 0; word < length; ++word) {
+        size_t& at = chain[word];
+        if (word > 0) at = std::max(at, chain[word - 1] + 1);
+        while (at < found.size() && !(found[at].words >> word & 1)) ++at;
+        if (at == found.size()) return;
+      }
+      const size_t last = chain[length - 1];
+      if (found[last].words_so_far - found[chain[0]].next_word > phrase_.distance) {
+        ++chain[0];
+        continue;
+      }
+      for (size_t word = 0; word < length; ++word) hits.push_back(found[chain[word]].range);
+      chain[0] = last + 1;
+    }
+  }
+
   void Note(std::string_view text, Range range, int64_t next_word) {
     if (!is_whole_text_ && !in_item_) return;
     uint64_t words = 0;
     for (size_t word = 0; word < phrase_.words.size(); ++word) {
       if (phrase_.words[word] == text) words |= uint64_t{1} << word;
     }
-    if (words != 0) found_.push_back({range, words, word_count_, next_word});
+    if (words != 0) Current().found.push_back({range, words, Current().word_count, next_word});
   }
 
   const HitPhrase& phrase_;
   const uint32_t item_;
   const bool is_whole_text_;
   bool in_item_ = false;
-  int64_t word_count_ = 0;
-  std::vector<Occurrence> found_;
+  size_t group_depth_ = 0;
+  Sequence in_text_, in_groups_;
 };
 
 RangeList Unite(std::vector<Range>& ranges) {

@@ -91,7 +91,11 @@ KBX_API KbxStatus Kbx_Initialize(void);
 KBX_API void Kbx_Terminate(void);
 
 /* The text of the most recent failure in this process. A success does not clear it. The engine's
- * failures are numbers: "ERROR 18.998: " is its message 18, raised at the site 998. */
+ * failures are numbers: "ERROR 18.998: " is its message 18, raised at the site 998. Often met:
+ *    0, 1  a file cannot be created, opened      41      another user has claimed the record
+ *    4     a write failed, as on a full disk     45, 48  the file is no infobase, or is damaged
+ *    8     there is no such language             60      the file does not exist
+ *    19    the password is wrong */
 KBX_API const char* Kbx_GetError(void);
 
 /* The newest format version that the library understands: KBX_CURRENT_VERSION. */

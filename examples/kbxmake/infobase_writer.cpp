@@ -3,8 +3,6 @@
 #include <kbx.h>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -22,11 +20,11 @@ constexpr int HEADING_POINTS[HEADING_DEPTHS] = {24, 22, 20, 18, 16, 14};
 constexpr char BROWSER_COMMAND[] = "browser ";
 constexpr size_t MAX_PROGRAM_LINK = 511;
 
-// The engine tells of a full disk only by a number, so the system's words are used for that.
 void Check(KbxStatus status) {
+  constexpr std::string_view FAILED_WRITE = "ERROR 4.";
   if (status == STATUS_OK) return;
-  const bool is_full = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-  throw std::runtime_error(is_full ? std::strerror(errno) : Kbx_GetError());
+  const std::string error = Kbx_GetError();
+  throw std::runtime_error(error.starts_with(FAILED_WRITE) ? "the disk is full or failing" : error);
 }
 
 // Every API record carries its own size.

@@ -1,4 +1,5 @@
 // Queries on the real engine: the records that it finds are those in which hits are marked.
+#include "client/core/virezudu_handle.h"
 #include "tests/client/content/markup.h"
 #include "tests/client/support/client_test.h"
 
@@ -70,6 +71,8 @@ TEST_F(Searching, MarksWhatTheEngineMatched) {
       {"men ^king", "2[men]7[men]"},
       {"well ~ men", "5[men]"},
       {"\"well read\"", "2[well][read]7[well][read]"},
+      {"\"men well\"", "2[men][well]7[men][well]"},
+      {"[Note \"a king\"]", "5[a][king]"},
       {"\"well-read\"", "2[well-read]"},
       {"\"the men\"/1", "2[The][men]"},
       {"\"men the\"@2", "2[The][men]"},
@@ -93,6 +96,17 @@ TEST_F(Searching, MarksWhatTheEngineMatched) {
       {"men [", ""},
   };
   for (const auto& [query, found] : cases) EXPECT_EQ(Found(query), found) << query;
+}
+
+// The engine indexes content alike in every form, so a handle can be told to write an older one.
+TEST_F(Searching, FindsADestinationOfAnOlderFormByItsStoredId) {
+  infobase_->version = 779;
+  Add("@Elsewhere@far away");
+  EXPECT_EQ(Found("[Jump elsewhere]"), "8");
+  EXPECT_EQ(Found("[Jump nowhere]"), "");
+  MarkupReader reader{items_};
+  Must(Kbx_ReadRecord(infobase_, &appended_.back(), nullptr, MarkupReader::OnMessage, &reader));
+  EXPECT_EQ(reader.markup, "@Elsewhere@far away$");
 }
 
 TEST_F(Searching, EncodedQueriesFollowARenamedLevel) {
