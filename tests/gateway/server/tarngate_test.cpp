@@ -1,0 +1,127 @@
+// The program itself, behind the web server.
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "gateway/base/request_context.h"
+#include "tests/gateway/support/gateway_test.h"
+#include "tests/gateway/support/web_site.h"
+
+namespace kestrune::test {
+namespace {
+
+using namespace std::literals;
+using testing::HasSubstr;
+
+std::string LogTo(const std::string& path) {
+  return "[WWW_LOG]\nLOG=YES\nQUERY=YES\nDOC=YES\nLOGFILE=" + path;
+}
+
+TEST(Tarngate, IsSteeredBySignalsAndRunsOncePerHome) {
+  const TempFolder folder;
+  WebSite site("", LogTo(folder.Path("log")));
+  EXPECT_EQ(site.Get("/kbx/guide/toc").status, 200);
+  EXPECT_EQ(site.Get("/kbx/other").status, 404);
+  EXPECT_EQ(RunningProgram("tarngate").Wait(), 255);
+
+  site.Gateway().Send(SIGHUP);
+  site.Gateway().Send(SIGUSR1);
+  ASSERT_TRUE(site.Gateway().AwaitOutput("Errors:"));
+  EXPECT_THAT(site.Gateway().Output(),
+              testing::ContainsRegex("Requests: +2 +2\nVirezudus: +1 +1\n"));
+  EXPECT_EQ(ReadFile(folder.Path("log")), "");
+  EXPECT_EQ(site.Gateway().Stop(), 0);
+  EXPECT_EQ(site.Get("/kbx/").status, 503);
+
+  WriteFile(folder.Path("bad.ini"), LogTo("/nowhere/log"));
+  RunningProgram failing("tarngate", {"-c", folder.Path("bad.ini")});
+  EXPECT_EQ(failing.Wait(), 1);
+  EXPECT_THAT(failing.Output(), HasSubstr("Unable to open file: /nowhere/log"));
+}
+
+// The pages of one query differ in the settings of the views that they share, and there are more
+// queries and picture sizes than the caches hold.
+TEST(Tarngate, GivesEachOfManyClientsThePageThatItWouldGetAlone) {
+  const TempFolder folder;
+  WebSite site("", "DOCPAGESIZE=60\n" + LogTo(folder.Path("log")));
+  std::vector<std::string> targets = {"", "guide", "stdobject/plus.gif", "guide/query=owl?map"};
+  for (const char* query : {"kestrel", "hobby", "owl", "burrow", "of", "*"}) {
+    for (const char* view : {"doc/{@2}", "doc/{@2}/hits_only", "toc/depth=2/hit_headings",
+                             "toc/depth=3/words=2", "toc/depth=1"}) {
+      targets.push_back("guide/query="s + query + "/" + view);
+    }
+  }
+  for (int width = 10; width < 32; ++width) {
+    targets.push_back("guide/object/bitmap/flag/" + std::to_string(width));
+  }
+  std::vector<std::string> pages;
+  for (const std::string& target : targets) {
+    const HttpReply reply = site.Get("/kbx/" + target, "127.0.0.9");
+    ASSERT_EQ(reply.status, 200) << target << reply.body;
+    pages.push_back(reply.body);
+  }
+
+  std::vector<std::jthread> clients;
+  for (size_t client = 0; client < 9; ++client) {
+    clients.emplace_back([&, client] {
+      for (size_t step = 0; step < targets.size(); ++step) {
+        const size_t i = (client + step) % targets.size();
+        EXPECT_EQ(site.Get("/kbx/" + targets[i], "127.0.0." + std::to_string(1 + client % 3)).body,
+                  pages[i]);
+      }
+    });
+  }
+  for (const int signal : {SIGHUP, SIGUSR1}) site.Gateway().Send(signal);
+  clients.clear();
+  EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
+}
+
+TEST(Tarngate, FinishesTheRequestsInProgressWhenItIsKilledUnderLoad) {
+  const TempFolder folder;
+  WebSite site("", LogTo(folder.Path("log")));
+  platform::Pipe slow = SendRequest(RequestMessage({"/guide/doc"}));
+  std::atomic<int> served = 0;
+  std::vector<std::jthread> clients;
+  for (int client = 0; client < 6; ++client) {
+    clients.emplace_back([&] {
+      HttpReply reply;
+      while ((reply = site.Get("/kbx/guide/query=w" + std::to_string(served++))).status == 200) {
+      }
+      EXPECT_EQ(reply.status, 503);
+    });
+  }
+  ASSERT_TRUE(Eventually([&] { return served > 50; }));
+  site.Gateway().Send(SIGTERM);
+  clients.clear();
+
+  EXPECT_THAT(ReadReply(slow).text, testing::EndsWith("</HTML>\n"));
+  slow.Disconnect();
+  EXPECT_EQ(site.Gateway().Wait(), 0) << site.Gateway().Output();
+  EXPECT_THAT(ReadFile(folder.Path("log")), testing::EndsWith("\"Terminate\", \"Success\"\r\n"));
+}
+
+using StalledClient = GatewayTest;
+
+TEST_F(StalledClient, DoesNotStopTheOthers) {
+  {
+    InfobaseMaker book(path_, "Book");
+    for (int i = 0; i < 20; ++i) book.Record(std::string(20000, '&'));
+    book.Commit();
+  }
+  Start();
+  // Its page is far more than the pipe holds, and it reads only the beginning.
+  platform::Pipe stalled = SendRequest(RequestMessage({"/guide/doc"}));
+  stalled.ReadMessage();
+  stalled.Write(AsBytes("\4\0\0\0\1\0\0\0"sv));
+  stalled.ReadMessage();
+
+  const std::string page = Ask("/guide/doc");
+  EXPECT_GT(page.size(), 2'000'000u);
+  // Had the other waited for it, the gateway would have given it up by now.
+  size_t size = gateway::RequestContext::BUFFER_SIZE;
+  for (ByteView piece; !(piece = stalled.ReadMessage()).empty();) size += piece.size();
+  EXPECT_EQ(size, page.size());
+}
+
+}  // namespace
+}  // namespace kestrune::test
