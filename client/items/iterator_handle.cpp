@@ -1,6 +1,7 @@
 #include "client/items/iterator_handle.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace kestrune::client;
 using Direction = IteratorHandle::Direction;
@@ -28,9 +29,14 @@ void IteratorHandle::AddReported(const char* name, Names& batch) {
   batch.push_back(MakeName(name));
 }
 
-void IteratorHandle::StartAt(const char* start, Direction direction) {
+void IteratorHandle::Forget() {
   window_.clear();
   current_ = 0;
+  resumed_from_.clear();
+}
+
+void IteratorHandle::StartAt(const char* start, Direction direction) {
+  Forget();
   if (Extend(start, 0, direction) && direction == Direction::BACKWARD) {
     current_ = window_.size() - 1;
   }
@@ -38,12 +44,24 @@ void IteratorHandle::StartAt(const char* start, Direction direction) {
 
 bool IteratorHandle::Step(Direction direction) {
   if (direction == Direction::FORWARD) {
-    if (current_ + 1 == window_.size() && !Extend(Current(), 1, direction)) return false;
+    if (current_ + 1 == window_.size() && !Resume(direction)) return false;
     ++current_;
   } else {
-    if (current_ == 0 && !Extend(Current(), -1, direction)) return false;
+    if (current_ == 0 && !Resume(direction)) return false;
     --current_;
   }
+  return true;
+}
+
+// In a damaged file a name may lead back to an earlier one, and the walk would never end.
+bool IteratorHandle::Resume(Direction direction) {
+  if (std::exchange(resumed_towards_, direction) != direction) resumed_from_.clear();
+  const std::pmr::string name = Current();
+  if (resumed_from_.contains(name)) {
+    ThrowClientError(SetErrorText("The infobase is damaged: its names are out of order."));
+  }
+  if (!Extend(name.c_str(), direction == Direction::FORWARD ? 1 : -1, direction)) return false;
+  resumed_from_.insert(name);
   return true;
 }
 

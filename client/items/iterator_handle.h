@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory_resource>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "client/core/api_records.h"
@@ -26,7 +28,8 @@ struct IteratorHandle : kestrune::client::ListedHandle {
   virtual const char* Find(const char* wanted);
 
  protected:
-  explicit IteratorHandle(kestrune::client::HeapPool& pool) : window_(&pool) {}
+  explicit IteratorHandle(kestrune::client::HeapPool& pool)
+      : window_(&pool), resumed_from_(&pool) {}
 
   // Appends to `batch` the names that the engine's enumerations report for these arguments.
   virtual void Fetch(const char* start, int16_t steps, Direction direction, Names& batch) = 0;
@@ -37,13 +40,19 @@ struct IteratorHandle : kestrune::client::ListedHandle {
   // Replaces the window with the batch that begins at `start`, and stands on its first name.
   void StartAt(const char* start, Direction direction);
   bool Step(Direction direction);
+  void Forget();
   const char* Current() const { return window_.empty() ? nullptr : window_[current_].data(); }
 
  private:
   bool Extend(const char* start, int16_t steps, Direction direction);
+  bool Resume(Direction direction);
 
   Names window_;  // In forward order.
   size_t current_ = 0;
+
+  // The names from which batches were fetched since the walk last started or turned.
+  std::pmr::set<std::pmr::string> resumed_from_;
+  Direction resumed_towards_ = Direction::FORWARD;
 };
 
 namespace kestrune::client {

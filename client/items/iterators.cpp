@@ -19,7 +19,7 @@ class LevelIterator final : public IteratorHandle {
                 begins_with_deepest |= id == 0;
                 AddReported(name, by_depth_);
               });
-    if (begins_with_deepest) std::ranges::rotate(by_depth_, by_depth_.begin() + 1);
+    if (begins_with_deepest) std::rotate(by_depth_.begin(), by_depth_.begin() + 1, by_depth_.end());
   }
 
   const char* Find(const char* wanted) override {
@@ -40,6 +40,42 @@ class LevelIterator final : public IteratorHandle {
 
   const CharacterTables& characters_;
   Names by_depth_;
+};
+
+// The text of a value may be rounded, or lack its century, and so cannot tell the engine where to
+// go on from. The values are all read whenever the walk starts.
+class ValueIterator final : public IteratorHandle {
+ public:
+  ValueIterator(VirezuduHandle& infobase, uint32_t item)
+      : IteratorHandle(infobase.pool), infobase_(infobase), item_(item) {}
+
+  const char* Find(const char* wanted) override {
+    const size_t following = ValuesFrom(wanted).size();
+    if (following > 0) return Restart(Direction::BACKWARD, following - 1);
+    Forget();
+    return nullptr;
+  }
+
+ private:
+  void Fetch(const char*, int16_t steps, Direction direction, Names& batch) override {
+    if (steps != 0) return;
+    batch = ValuesFrom(nullptr);
+    if (direction == Direction::BACKWARD) std::ranges::reverse(batch);
+  }
+
+  Names ValuesFrom(const char* start) {
+    Names values(&infobase_.pool);
+    Enumerate(FE_ENUM_FIELD_TERMS, infobase_.Engine(),
+              EnumTermsBlock{.item_id = item_, .start = start, .pattern = "*"},
+              [&](const char* text, uint16_t index) {
+                // Only the first may be heard again; any other value may merely look like it.
+                index == 0 ? AddReported(text, values) : values.push_back(MakeName(text));
+              });
+    return values;
+  }
+
+  VirezuduHandle& infobase_;
+  uint32_t item_;
 };
 
 IteratorHandle* Listed(VirezuduHandle& infobase, IteratorHandle* iterator) {
@@ -72,8 +108,13 @@ KbxStatus WalkTerms(VirezuduHandle* infobase, uint32_t item, const char* pattern
 
 KbxStatus WalkTerms(VirezuduHandle* infobase, ItemKind kind, const char* name, const char* pattern,
                     IteratorHandle** iterator) {
-  return Guarded(
-      [&] { return WalkTerms(infobase, GetItemId(*infobase, name, kind), pattern, iterator); });
+  return Guarded([&]() -> KbxStatus {
+    const uint32_t item = GetItemId(*infobase, name, kind);
+    if (infobase->catalog.HoldsText(item)) return WalkTerms(infobase, item, pattern, iterator);
+    CheckedName(pattern);  // It does not apply to values.
+    *iterator = Listed(*infobase, new (infobase->pool) ValueIterator(*infobase, item));
+    return STATUS_OK;
+  });
 }
 
 }  // namespace

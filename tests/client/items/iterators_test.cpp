@@ -95,5 +95,27 @@ TEST_F(Iterators, ListTheTermsOfOneItem) {
   EXPECT_EQ(Kbx_CreateFieldTermIterator(infobase_, "Marker", "*", &none), STATUS_NOT_FOUND);
 }
 
+// Their texts leave out the century, so that none leads back to its own value.
+TEST_F(Iterators, WalkEveryValueOnce) {
+  const auto format = Sized<CharFormat>();
+  const auto field = Get<ItemId>(Kbx_AddField, infobase_, "Day", FIELD_TYPE_DATE,
+                                 FIELD_INDEX_VALUES, &format, "m/d/y");
+  auto* record = Get<RecordHandle*>(Kbx_CreateRecord, infobase_, nullptr, &TEXT_LEVEL, nullptr);
+  Texts expected;
+  for (int year = 2110; year < 2150; ++year) {
+    const std::string date = "3/4/" + std::to_string(year);
+    Must(Kbx_WriteRecord(record, CONTENT_FIELD, 1, Value(&field)));
+    Must(Kbx_WriteRecord(record, CONTENT_TEXT, Value(date.data()), date.size()));
+    Must(Kbx_WriteRecord(record, CONTENT_FIELD, 0, Value(&field)));
+    expected.push_back("3/4/" + std::to_string(year % 100));
+  }
+  Must(Kbx_CloseRecord(record));
+
+  auto* days = Get<IteratorHandle*>(Kbx_CreateFieldTermIterator, infobase_, "Day", "*");
+  EXPECT_EQ(NamesOf(days), expected);
+  EXPECT_EQ(GetText(Kbx_Find, days, "1/1/2130"), "3/4/30");
+  EXPECT_EQ(GetText(Kbx_Prev, days, 19), "3/4/10");
+}
+
 }  // namespace
 }  // namespace kestrune::test
