@@ -83,9 +83,11 @@ RecordPath RecordIdCache::RecordIdToEnginePath(const RecordId& id) {
 }
 
 void RecordIdCache::Forget(const RecordPath& path) {
-  const auto forgotten = std::ranges::remove(Pairs(), path, &Pair::path);
-  if (forgotten.empty()) return;
-  count_ -= forgotten.size();
+  const auto pairs = Pairs();
+  const auto kept_end = std::remove_if(pairs.begin(), pairs.end(),
+                                       [&](const Pair& pair) { return pair.path == path; });
+  if (kept_end == pairs.end()) return;
+  count_ = kept_end - pairs.begin();
   next_ = count_;
 }
 

@@ -70,12 +70,14 @@ Palette CutColorCube(std::span<const Color> pixels, size_t limit) {
   std::vector<Box> boxes = {Box(cells)};
   while (boxes.size() < limit) {
     Box& worst = *std::ranges::max_element(boxes, {}, &Box::error);
-    const auto upper = std::ranges::stable_partition(worst.cells, [&](const Crowd& cell) {
-      return cell.Mean(worst.widest_channel) <= worst.total.Mean(worst.widest_channel);
-    });
-    if (upper.empty()) break;
-    worst = Box({worst.cells.begin(), upper.begin()});
-    boxes.emplace_back(upper);
+    const auto upper =
+        std::stable_partition(worst.cells.begin(), worst.cells.end(), [&](const Crowd& cell) {
+          return cell.Mean(worst.widest_channel) <= worst.total.Mean(worst.widest_channel);
+        });
+    if (upper == worst.cells.end()) break;
+    const Box split_off({upper, worst.cells.end()});
+    worst = Box({worst.cells.begin(), upper});
+    boxes.push_back(split_off);
   }
 
   Palette palette;

@@ -35,14 +35,15 @@ FaultyFiles::~FaultyFiles() { platform::ReplaceFileCalls(previous_); }
 bool FaultyFiles::Allow(const platform::FileOperation& operation) {
   const int number = count_++;
   if (number < at_) {
-    if (fault_ == Fault::POWER_CUT) TrackDisk(operation);
+    if (LosesPower()) TrackDisk(operation);
     return true;
   }
   switch (fault_) {
     case Fault::FAIL_ONCE: return number > at_;
     case Fault::DISK_FULL: return false;
     case Fault::CRASH: break;
-    case Fault::POWER_CUT: CutPower();
+    case Fault::POWER_CUT:
+    case Fault::BROWNOUT: CutPower();
     case Fault::TORN_WRITE:
       if (operation.kind == Kind::WRITE) WriteFirstHalf(operation);
       break;
@@ -65,6 +66,17 @@ void FaultyFiles::TrackDisk(const platform::FileOperation& operation) {
     disk_[path] = {contents.has_value(), contents.value_or("")};
   }
   if (operation.kind == Kind::FLUSH) disk_[path].contents = ReadFile(path);
+  if (fault_ == Fault::BROWNOUT && random_() % 2 == 0) KeepByChance(operation, disk_[path]);
+}
+
+void FaultyFiles::KeepByChance(const platform::FileOperation& operation, OnDisk& file) {
+  if (operation.kind == Kind::CREATE) file.listed = true;
+  if (operation.kind == Kind::REMOVE) file = {false, ""};
+  if (operation.kind == Kind::RESIZE) file.contents.resize(operation.offset);
+  if (operation.kind == Kind::WRITE) {
+    file.contents.resize(std::max(file.contents.size(), operation.offset + operation.data.size()));
+    file.contents.replace(operation.offset, operation.data.size(), AsText(operation.data));
+  }
 }
 
 void FaultyFiles::CutPower() {

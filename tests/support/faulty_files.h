@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/system/file_calls.h"
@@ -13,6 +14,7 @@ enum class Fault {
   DISK_FULL,   // That one and every later one fail.
   CRASH,       // The process is killed; all that it wrote stays.
   POWER_CUT,   // The process is killed; all that it did not flush is lost.
+  BROWNOUT,    // As POWER_CUT, but a random half of those changes has reached the disk.
   TORN_WRITE,  // The process is killed with the first half of a write done.
 };
 
@@ -25,7 +27,7 @@ class FaultyFiles : public platform::FileCalls {
 
   // False when the work ended before operation `at`: every operation has had its turn.
   bool Struck() const { return count_ > at_; }
-  // Kills the process now, losing all that it did not flush. Needs Fault::POWER_CUT.
+  // Kills the process now, losing all that it did not flush. Needs POWER_CUT or BROWNOUT.
   [[noreturn]] void CutPower();
 
   bool Allow(const platform::FileOperation& operation) override;
@@ -37,11 +39,14 @@ class FaultyFiles : public platform::FileCalls {
     std::string contents;
   };
 
+  bool LosesPower() const { return fault_ == Fault::POWER_CUT || fault_ == Fault::BROWNOUT; }
+  void KeepByChance(const platform::FileOperation& operation, OnDisk& file);
   void TrackDisk(const platform::FileOperation& operation);
 
   Fault fault_;
   int at_;
   int count_ = 0;
+  std::mt19937 random_{static_cast<uint32_t>(at_)};
   std::map<std::string, OnDisk> disk_;
   platform::FileCalls* previous_;
 };

@@ -46,10 +46,6 @@ uint16_t VirezuduManager::BeginTransaction() {
 
 void VirezuduManager::EndTransaction() {
   if (Depth() == 0) return;
-  if (Depth() == 1 && pending_title_) {
-    WritableFile().WriteTitleInfo({.title = *pending_title_});
-    pending_title_.reset();
-  }
   WritableStore().CommitLevel();
   TopStore().CommitLevel();
   titles_at_begin_.pop_back();
@@ -95,7 +91,9 @@ void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) 
   WritableStore().BeginWrite();
   FlushEntries();
   if (before_commit) before_commit();
+  if (pending_title_) WritableTransaction().SetTitleInfo({.title = pending_title_});
   file_level.Commit();
+  pending_title_.reset();
 
   // Ending its outermost level empties the memory layer.
   TopStore().CommitLevel();

@@ -45,7 +45,7 @@ void PagedFile::Open(const std::string& path, OpenFlags flags, const FileDescrip
     flags = (flags & OPEN_SHARED) | OPEN_WRITE;
     file_.Open(flags | OPEN_CREATE | naming, path);
     const FileRangeLock one_creator(file_, BaseBlock::RANGE);
-    if (file_.Size() == 0) Create(description);
+    if (file_.Size() == 0 || IsHalfCreated()) Create(description);
   } else {
     file_.Open(HandleFlagsFor(flags, description.kind), path);
   }
@@ -54,6 +54,14 @@ void PagedFile::Open(const std::string& path, OpenFlags flags, const FileDescrip
   ReadChangeCounters();
   ReadTitleBlock();
   ReadHeaderBlock<AppBlock>();
+}
+
+// The beginning of a header is all that a creator leaves who dies in the middle of writing it.
+bool PagedFile::IsHalfCreated() {
+  BaseBlock base;
+  if (file_.Size() < base.bytes.size() || file_.Size() >= OffsetOf(FIRST_DATA_PAGE)) return false;
+  file_.ReadPresent(base.RANGE.offset, base.bytes);
+  return base.HasSignature();
 }
 
 void PagedFile::Create(FileDescription description) {

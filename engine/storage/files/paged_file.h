@@ -80,6 +80,7 @@ class PagedFile : public EngineObject {
   AFile& File() { return file_; }
 
  private:
+  bool IsHalfCreated();
   void Create(FileDescription description);
   void ReadDescription(std::string_view expected_tag);
   void GrantAccess(OpenFlags asked);

@@ -18,6 +18,7 @@ namespace kestrune::engine {
 
 inline constexpr uint16_t LOG_PAGE_IMAGE = 1;    // The value is the page's number.
 inline constexpr uint16_t LOG_CHANGE_BLOCK = 2;  // Unmasked.
+inline constexpr uint16_t LOG_TITLE_BLOCK = 3;   // Unmasked.
 inline constexpr uint16_t LOG_FIRST_CLAIM = 16;
 inline constexpr uint16_t LOG_LAST_CLAIM = 32;
 

@@ -28,9 +28,11 @@ struct TitleInfo {
 
 // What is absent, or a value of 0, stays as it is.
 struct TitleUpdate {
-  std::optional<std::string_view> title = {};
+  bool operator==(const TitleUpdate&) const = default;
+
+  std::optional<std::string> title = {};
   std::optional<FileIdentity> stamp = {};
-  std::optional<std::string_view> second_text = {};
+  std::optional<std::string> second_text = {};
   uint32_t value = 0;
 };
 
@@ -51,7 +53,7 @@ class SharedVirezuduFile : public CachedFile {
   bool SetSharingMode(OpenFlags flags);
 
   TitleInfo ReadTitleInfo();
-  // On disk when it returns.
+  // On disk when it returns. What belongs to a commit goes through Transaction::SetTitleInfo.
   void WriteTitleInfo(const TitleUpdate& update);
 
   // A counter that was never set stands at 1. A new value reaches the disk with the next commit.

@@ -102,6 +102,15 @@ bool Transaction::SetRoot(uint16_t id, uint32_t value) {
   return allocation_.roots.Set(id, value);
 }
 
+void Transaction::SetTitleInfo(const TitleUpdate& update) {
+  BeginWrite();
+  TitleUpdate& titles = allocation_.titles;
+  if (update.title) titles.title = update.title;
+  if (update.stamp) titles.stamp = update.stamp;
+  if (update.second_text) titles.second_text = update.second_text;
+  if (update.value != 0) titles.value = update.value;
+}
+
 uint32_t Transaction::RefreshStamp() {
   has_read_ = false;
   return stamp_seen_ = file_->Stamp();

@@ -60,6 +60,9 @@ class Transaction final : public PageStore {
   bool IsReadOnly() const { return read_only_; }
   uint16_t Depth() const { return static_cast<uint16_t>(levels_.size()); }
 
+  // A change like that of a page: it reaches the title block with the commit, or not at all.
+  void SetTitleInfo(const TitleUpdate& update);
+
   PageRef NewPage() override;
   PageRef GetPage(PageAccess access, uint32_t number) override;
   void ReleasePage(const PageRef& ref) noexcept override;
@@ -92,6 +95,7 @@ class Transaction final : public PageStore {
     IdValueTable roots;
     PageNumber free_head = 0;
     PageNumber next_unused = 0;
+    TitleUpdate titles = {};
   };
 
   struct Level {
@@ -134,6 +138,7 @@ class Transaction final : public PageStore {
   void WriteWithLog(const ChangeBlock& changes);
   void WriteWithoutLog(const ChangeBlock& changes);
   void WritePrivatePages();
+  void RestoreTitles(ByteView logged_block);
   void SetMode(ConnectionMode mode);
   void WithdrawHeader(const ChangeBlock& old_changes);
   void SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdrawn);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/storage/pages/damage.h"
 #include "engine/storage/sharing/parked_pages.h"
 #include "engine/storage/sharing/transaction.h"
 
@@ -71,6 +72,9 @@ void Transaction::WriteWithLog(const ChangeBlock& changes) {
   // Once a page is overwritten, only the log can undo it.
   const ChangeBlock old_changes = file_->Changes();
   log_->Append({LOG_CHANGE_BLOCK, 0, old_changes.bytes});
+  const bool changes_titles = allocation_.titles != TitleUpdate();
+  if (changes_titles)
+    log_->Append({LOG_TITLE_BLOCK, 0, file_->ReadHeaderBlock<TitleBlock>().bytes});
   log_->Flush();
 
   bool header_touched = false;
@@ -80,6 +84,7 @@ void Transaction::WriteWithLog(const ChangeBlock& changes) {
     file_->FlushToDisk();
 
     WritePrivatePages();
+    if (changes_titles) file_->WriteTitleInfo(allocation_.titles);
     file_->FlushToDisk();
 
     // This is the commit: a reader that has met a newer page waits for it, and after a crash the
@@ -136,10 +141,21 @@ void Transaction::SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdraw
   file_->Refresh();
 }
 
+// The block also names the lock file, which is no part of the commit and may have changed since.
+void Transaction::RestoreTitles(ByteView logged_block) {
+  TitleBlock old;
+  CheckSound(logged_block.size() == old.bytes.size());
+  StoreBytes(old.bytes, 0, logged_block);
+  file_->WriteTitleInfo({old.Title(), old.Stamp(), old.SecondText(), old.Value()});
+}
+
 // Puts back the pages, the header and the length. It can be repeated after a crash.
 void Transaction::Restore(const ChangeBlock& old_changes) {
-  log_->Replay(TransactionLog::HEADER_SIZE, LOG_PAGE_IMAGE, LOG_CHANGE_BLOCK,
-               [&](const LogRecord& record) { file_->RestoreFromLog(record); });
+  log_->Replay(TransactionLog::HEADER_SIZE, LOG_PAGE_IMAGE, LOG_TITLE_BLOCK,
+               [&](const LogRecord& record) {
+                 if (record.type == LOG_TITLE_BLOCK) return RestoreTitles(record.payload);
+                 file_->RestoreFromLog(record);
+               });
   const uint64_t old_size = uint64_t{PagesInUse(old_changes)} * DISK_PAGE_SIZE;
   if (file_->File().Size() > old_size) file_->File().SetEnd(old_size);
   file_->FlushToDisk();

@@ -163,7 +163,7 @@ TEST_F(Server, DescribesTheInfobaseAndItsLocale) {
   EXPECT_STREQ(owner, "Owner");
   EXPECT_STREQ(level, "Normal Level");
   EXPECT_STREQ(months[11], "december");
-  EXPECT_EQ(case_map['Q'], 'q');
+  EXPECT_EQ(case_map[uint8_t{'Q'}], 'q');
   EXPECT_EQ(classes[6 * 'a' + 5], 0xEE);
 
   VirezuduId id;
