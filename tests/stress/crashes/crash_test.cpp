@@ -3,7 +3,7 @@
 #include <random>
 
 #include "platform/system/home.h"
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 #include "tests/stress/crashes/description.h"
 #include "tests/stress/crashes/interruptions.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/system/ascii.h"
-#include "tests/engine/manager/model/requests.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {
