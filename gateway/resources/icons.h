@@ -28,16 +28,18 @@ gwwwwwwwg
 gwwwwwwwg
 ggggggggg)";
 
-// Mirrored, it is the mark after a hit.
+// Mirrored, it is the mark after a hit. It sits high, since its middle is put on the baseline.
 constexpr std::string_view HIT_MARK = R"(
 rr......
 rrrr....
 rrrrrr..
 rrrrrrrr
-rrrrrrrr
 rrrrrr..
 rrrr....
-rr......)";
+rr......
+........
+........
+........)";
 
 constexpr std::string_view NOTE = R"(
 oooooooooooo
