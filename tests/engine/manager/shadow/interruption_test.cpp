@@ -74,8 +74,9 @@ class Interruption : public ShadowTest,
   }
 
   Outcome RunDying(int at) const {
+    Send(engine_.Session(), FE_STOP_ENGINE);  // Each process must start it for itself.
     ChildProcess child([&](Peer& parent) {
-      Send(engine_.Session(), FE_START_ENGINE);  // Each process starts its own.
+      Send(engine_.Session(), FE_START_ENGINE);
       const Infobase shadow = engine_.Open(shadow_name_);
       FaultyFiles files(fault_, at);
       if (Request(shadow) == FE_OK) parent.Signal();
@@ -83,6 +84,7 @@ class Interruption : public ShadowTest,
       std::raise(SIGKILL);
     });
     const bool done = child.Await();
+    Send(engine_.Session(), FE_START_ENGINE);
     EXPECT_EQ(child.Wait(), ChildProcess::KILLED);
     return done ? Outcome::UNDISTURBED : Outcome::UNKNOWN;
   }
