@@ -1,5 +1,6 @@
 #include "platform/ui/terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ using enum ControlKind;
 
 constexpr int CONTROL_C = 3;
 constexpr int SPACE = ' ';
+constexpr Milliseconds SIGNAL_INTERVAL{200};
 
 // A list that pops up: the menu, or a combo's choices.
 class Chooser : public Dialog {
@@ -189,13 +191,27 @@ class NewtTerminal : public Terminal {
   newtExitStruct AwaitEvent(Dialog& dialog) const {
     const TerminalForm form(dialog);
     for (const int key : HotKeys(dialog)) newtFormAddHotKey(form.Form(), key);
-    if (signals_ != nullptr)
-      newtFormWatchFd(form.Form(), signals_->Source().Number(), NEWT_FD_READ);
-    newtFormSetTimer(form.Form(), static_cast<int>(dialog.Timer().count()));
+    // The library could watch the signals' descriptor, but every form that does so leaks.
+    newtFormSetTimer(form.Form(), static_cast<int>(SIGNAL_INTERVAL.count()));
+    const Milliseconds start = TickCount();
+    const auto timer_expired = [&] {
+      return dialog.Timer() > Milliseconds(0) && TickCount() - start >= dialog.Timer();
+    };
     newtExitStruct event = {};
-    newtFormRun(form.Form(), &event);
+    do {
+      newtFormRun(form.Form(), &event);
+      if (event.reason == newtExitStruct::NEWT_EXIT_TIMER && SignalWaits()) {
+        event.reason = newtExitStruct::NEWT_EXIT_FDREADY;
+      }
+    } while (event.reason == newtExitStruct::NEWT_EXIT_TIMER && !timer_expired());
     form.ReadBack(dialog);
     return event;
+  }
+
+  bool SignalWaits() const {
+    if (signals_ == nullptr) return false;
+    pollfd source = {signals_->Source().Number(), POLLIN, 0};
+    return poll(&source, 1, 0) > 0;
   }
 
   SignalQueue* signals_ = nullptr;
