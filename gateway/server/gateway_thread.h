@@ -1,16 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <list>
-#include <memory>
-#include <mutex>
 
 #include "gateway/base/gateway_heap.h"
 #include "platform/system/clock.h"
 
 namespace kestrune::gateway {
 
-// An object with a thread of its own, which deletes it when Run returns.
+// An object that has a thread to itself while it runs, and is deleted when Run returns.
 class GatewayThread : public GatewayObject {
  public:
   // Raises an error when `thread` is null, as `new` leaves it without memory, or cannot start.
