@@ -64,8 +64,8 @@ TEST_F(Shadows, FindTheirMovedMasterAndTakeInItsChanges) {
   EXPECT_FALSE(Get<int>(Kbx_IsReconcileNeeded, infobase_));
   EXPECT_EQ(Kbx_GetRecordCount(Search("from")), 2u);
   EXPECT_EQ(Kbx_GetRecordCount(Search("\"brown fox jumps\"")), 1u);
-  EXPECT_EQ(Kbx_GetRecordCount(Search("[field \"Master Additions\": brown]")), 1u);
-  EXPECT_EQ(Kbx_GetRecordCount(Search("[field \"Local Additions\": brown]")), 0u);
+  EXPECT_EQ(Kbx_GetRecordCount(Search("[Field Master Additions:brown]")), 1u);
+  EXPECT_EQ(Kbx_GetRecordCount(Search("[Field Local Additions:brown]")), 0u);
 
   const auto deletions = Get<ItemId>(Kbx_GetFieldID, infobase_, "Local Deletions");
   auto format = Sized<CharFormat>();
