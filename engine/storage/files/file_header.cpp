@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/storage/pages/damage.h"
-
 namespace kestrune::engine {
 namespace {
 
@@ -143,13 +141,6 @@ IdValueTable IdentityBlock::Counters() const {
 
 void IdentityBlock::SetCounters(const IdValueTable& counters) {
   counters.Store(Field(identity_field::COUNTERS, IdValueTable::STORED_SIZE));
-}
-
-ChangeBlock ChangeBlock::FromLog(ByteView payload) {
-  ChangeBlock block;
-  CheckSound(payload.size() == block.bytes.size());
-  StoreBytes(block.bytes, 0, payload);
-  return block;
 }
 
 IdValueTable ChangeBlock::Roots() const {

@@ -11,6 +11,7 @@
 #include "engine/storage/files/afile.h"
 #include "engine/storage/files/file_identity.h"
 #include "engine/storage/files/scramble.h"
+#include "engine/storage/pages/damage.h"
 #include "engine/storage/pages/id_value_table.h"
 
 namespace kestrune::engine {
@@ -48,6 +49,15 @@ struct HeaderBlock {
   std::array<uint8_t, BLOCK_SIZE> bytes{};
 };
 
+// Raises "damaged page" unless the payload of the log record has the size of the block.
+template <typename Block>
+Block BlockFromLog(ByteView payload) {
+  Block block;
+  CheckSound(payload.size() == block.bytes.size());
+  StoreBytes(block.bytes, 0, payload);
+  return block;
+}
+
 // What shows when the file is printed as text.
 //
 //   0        80      82      210  212     216    218  220      222
@@ -83,9 +93,6 @@ struct ChangeBlock : HeaderBlock<776, 734, BlockMask::PAGE_SEED> {
   static constexpr size_t COUNTER_COUNT = 256;
   static constexpr size_t STAMP_OFFSET = 512;
   static constexpr size_t ROOTS_OFFSET = 520;
-
-  // Raises "damaged page" unless `payload` has the size of the block.
-  static ChangeBlock FromLog(ByteView payload);
 
   uint16_t Counter(size_t index) const { return LoadU16(bytes, 2 * index); }
   // Call it after `SetStamp`.

@@ -173,7 +173,7 @@ bool PagedFile::RestoreFromLog(const LogRecord& record) {
     return true;
   }
   if (record.type != LOG_CHANGE_BLOCK) return false;
-  WriteChangeCounters(ChangeBlock::FromLog(record.payload));
+  WriteChangeCounters(BlockFromLog<ChangeBlock>(record.payload));
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/storage/pages/damage.h"
 #include "engine/storage/sharing/parked_pages.h"
 #include "engine/storage/sharing/transaction.h"
 
@@ -12,7 +11,7 @@ namespace {
 std::optional<ChangeBlock> LoggedChangeBlock(TransactionLog& log) {
   std::optional<ChangeBlock> block;
   log.Replay(TransactionLog::HEADER_SIZE, LOG_CHANGE_BLOCK, LOG_CHANGE_BLOCK,
-             [&](const LogRecord& record) { block = ChangeBlock::FromLog(record.payload); });
+             [&](const LogRecord& record) { block = BlockFromLog<ChangeBlock>(record.payload); });
   return block;
 }
 
@@ -73,8 +72,7 @@ void Transaction::WriteWithLog(const ChangeBlock& changes) {
   const ChangeBlock old_changes = file_->Changes();
   log_->Append({LOG_CHANGE_BLOCK, 0, old_changes.bytes});
   const bool changes_titles = allocation_.titles != TitleUpdate();
-  if (changes_titles)
-    log_->Append({LOG_TITLE_BLOCK, 0, file_->ReadHeaderBlock<TitleBlock>().bytes});
+  if (changes_titles) log_->Append({LOG_TITLE_BLOCK, 0, file_->ReadTitleBlock().bytes});
   log_->Flush();
 
   bool header_touched = false;
@@ -135,17 +133,16 @@ void Transaction::WithdrawHeader(const ChangeBlock& old_changes) {
 // never stand for anything else.
 void Transaction::SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdrawn) {
   old_changes.SetStamp(withdrawn.Stamp() + 1);
-  for (PageNumber page = 0; page < ChangeBlock::COUNTER_COUNT; ++page)
+  for (PageNumber page = 0; page < ChangeBlock::COUNTER_COUNT; ++page) {
     old_changes.NoteChanged(page);
+  }
   file_->WriteChangeCounters(old_changes);
   file_->Refresh();
 }
 
 // The block also names the lock file, which is no part of the commit and may have changed since.
 void Transaction::RestoreTitles(ByteView logged_block) {
-  TitleBlock old;
-  CheckSound(logged_block.size() == old.bytes.size());
-  StoreBytes(old.bytes, 0, logged_block);
+  const auto old = BlockFromLog<TitleBlock>(logged_block);
   file_->WriteTitleInfo({old.Title(), old.Stamp(), old.SecondText(), old.Value()});
 }
 
