@@ -1,7 +1,10 @@
 #include "tests/system/support/tmux_session.h"
 
+#include <csignal>
+#include <fstream>
 #include <stdexcept>
 
+#include "platform/system/ascii.h"
 #include "tests/system/support/running_program.h"
 
 namespace kestrune::test {
@@ -12,7 +15,17 @@ TmuxSession::TmuxSession(const std::string& working_folder) {
   Await("ready>");
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+// A program that is still on the screen is killed outright: if it ended by the hang-up, the signals
+// that come with that could make the leak sanitizer spin for ever.
+TmuxSession::~TmuxSession() {
+  constexpr int FOREGROUND_GROUP_FIELD = 8;
+  std::ifstream status("/proc/" + std::string(Trim(Tmux({"display", "-p", "#{pane_pid}"}))) +
+                       "/stat");
+  std::string field;
+  for (int i = 0; i < FOREGROUND_GROUP_FIELD; ++i) status >> field;
+  if (const int group = std::atoi(field.c_str()); status && group > 1) kill(-group, SIGKILL);
+  Tmux({"kill-server"});
+}
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments) const {
   arguments.insert(arguments.begin(),
