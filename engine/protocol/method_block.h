@@ -84,7 +84,7 @@ MethodBlock* Address(Block& block, MethodCode code, EngineHandle* target) {
 // begins at `start`, passes over `steps` matches (backward when negative; what it could not pass
 // comes back in `steps`), then reports matches in the direction `forward` until they end or the
 // callback answers nonzero. A null `start` is the pattern's literal prefix; START_AT_END lies
-// behind every name with that prefix.
+// behind every name with that prefix. The callback may send any request but the infobase's close.
 inline const char* const START_AT_END = reinterpret_cast<const char*>(~uintptr_t{0});
 
 }  // namespace kestrune::protocol

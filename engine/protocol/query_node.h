@@ -61,7 +61,8 @@ static_assert(sizeof(QueryNode) == 12 + 2 * sizeof(void*));
 inline QueryNode* const NO_REPLACEMENT = reinterpret_cast<QueryNode*>(~uintptr_t{0});
 
 // Sees the hit counts so far. A nonzero answer stops the search; storing another list in
-// `replacement` and answering 0 changes the query.
+// `replacement` and answering 0 changes the query. It may send requests of its own, but none that
+// changes the infobase that is being searched.
 using QueryTickCallback = int16_t (*)(QueryNode* nodes, QueryNode** replacement, void* user_value);
 
 }  // namespace kestrune::protocol

@@ -7,6 +7,12 @@
 
 namespace kestrune::protocol {
 
+inline constexpr std::string_view WILDCARDS = "*?";
+
+inline bool HasWildcard(std::string_view pattern) {
+  return pattern.find_first_of(WILDCARDS) != std::string_view::npos;
+}
+
 // The answer of a match that failed after the pattern had met a wildcard.
 inline constexpr int16_t WILDCARD_MISMATCH = INT16_MIN;
 

@@ -55,9 +55,7 @@ Keys ContentIndexSink::Scan(const IndexedContent& content) {
 
 ItemIndexing ContentIndexSink::EnterField(uint32_t item) {
   Add({IndexKey::ITEM, item});
-  ItemDefinition definition;
-  if (item == text_item_ || !manager_.FindItemById(item, definition)) return {};
-  return {definition.value_type, definition.index_options};
+  return item == text_item_ ? ItemIndexing() : manager_.IndexingOf(item);
 }
 
 void ContentIndexSink::AddWord(uint32_t item) {
@@ -89,10 +87,7 @@ void ContentIndexSink::AddText(std::string_view heading) {
 void ReindexRecordContent(VirezuduManager& manager, const Tumbler& position,
                           const IndexedContent& before, const IndexedContent& after,
                           PendingHits& changes) {
-  ItemDefinition text_item;
-  const bool found =
-      manager.FindItemByName(WHOLE_TEXT_ITEM_NAME, protocol::ITEM_WHOLE_TEXT, text_item);
-  ContentIndexSink sink(manager, changes, found ? text_item.item_id : 0);
+  ContentIndexSink sink(manager, changes, manager.WholeTextItemId());
   Keys old_keys = sink.Scan(before);
   Keys new_keys = sink.Scan(after);
   if (old_keys.empty()) return changes.Change(new_keys, position, HitChange::ADD);

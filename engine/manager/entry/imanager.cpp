@@ -49,7 +49,7 @@ ResultCode VirezuduManager::DispatchMethod(MethodBlock& block) noexcept {
   if (!method) return NOT_SUPPORTED;
   if (top_index_ != MEMORY_LAYER) return NOT_SUPPORTED;  // Sent by the callback of a reconcile.
 
-  const SharedVirezuduCall call(Shared(BASE_LAYER));
+  const SharedVirezuduCall call = Shared(BASE_LAYER).BeginCall();
   for (;;) {
     const ResultCode result = ResultOf([&] { RunHandler(*method, block); });
     if (result == FE_OK) [[likely]]
@@ -138,6 +138,14 @@ void VirezuduManager::FreeObjectHandle(EngineHandle* handle) {
   delete &ObjectOfHandle(handle);
   object_handles_.Remove(*handle);
   EngineFree(handle);
+}
+
+void VirezuduManager::StoreAndFreeHandle(EngineHandle* handle, Site no_access,
+                                         const std::function<void()>& store) {
+  RequireWriteAccess(no_access);  // A commit since the open has given it up.
+  const ResultCode result = ResultOf([&] { RunUnitOfWork(store); });
+  if (result != RESTART_REQUEST) FreeObjectHandle(handle);
+  if (result != FE_OK) Throw(result);
 }
 
 void VirezuduManager::FreeObjectHandles() {

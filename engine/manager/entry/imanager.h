@@ -34,6 +34,9 @@ class LevelDefinition;
 class RecordEntry;
 class RecordReader;
 class ResourceEntry;
+class ResourceNameEntry;
+class SecurityEntry;
+struct ItemIndexing;
 struct MethodEntry;
 
 class VirezuduManager : public EngineObject, public LayerStack, private ChangeListener {
@@ -102,6 +105,11 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
                                                 std::unique_ptr<HandleObject> object);
   void FreeObjectHandle(protocol::EngineHandle* handle);
 
+  // Closes a writer's handle, running `store` as a unit of work first. After a failure too the
+  // handle is gone, unless the request is about to run again.
+  void StoreAndFreeHandle(protocol::EngineHandle* handle, Site no_access,
+                          const std::function<void()>& store);
+
   // ---- Transactions: transactions.cpp. Between requests the depth is at least 1. ----
 
   uint16_t Depth() const { return static_cast<uint16_t>(titles_at_begin_.size()); }
@@ -160,6 +168,13 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   bool FindItemById(uint32_t item_id, ItemDefinition& definition) const;
   bool FindItemByName(std::string_view name, uint16_t kind, ItemDefinition& definition) const;
   void ClaimItemName(std::string_view name, uint16_t kind);
+
+  // With its present name and picture. Raises "not found" at `missing`.
+  ItemDefinition RequiredItem(uint32_t item_id, Site missing) const;
+
+  // What a ContentScanner needs to know. The ID is 0 if the item has been removed.
+  uint32_t WholeTextItemId() const;
+  ItemIndexing IndexingOf(uint32_t item_id) const;
 
   // Gives the item a new ID, and writes its definition and its name, which must be free.
   void AddItem(ItemDefinition& definition);
@@ -241,6 +256,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
 
   bool FindLevelById(uint32_t level_id, LevelDefinition& level) const;
   bool FindLevelByName(std::string_view name, LevelDefinition& level) const;
+
+  // Raises "not found" at `missing`.
+  LevelDefinition RequiredLevel(uint32_t level_id, Site missing) const;
 
   // Loads the first of the levels whose names share the most leading characters with `name`, and
   // answers that number. At 0 nothing is loaded.
@@ -368,6 +386,8 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
 
   void ClaimResourceName(std::string_view name, uint16_t resource_class);
   bool FindResourceById(uint32_t id, ResourceEntry& entry) const;
+  bool FindResourceName(std::string_view name, uint16_t resource_class,
+                        ResourceNameEntry& entry) const;
   bool FindResourceByName(std::string_view name, uint16_t resource_class,
                           ResourceEntry& entry) const;
 
@@ -384,6 +404,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feEnumMemberships(protocol::EnumMembershipsBlock& block);
   void feSetPassword(protocol::PasswordBlock& block);
   void feLogIn(protocol::PasswordBlock& block);
+
+  // `entry` is bound to the language, and says whether the account is the shadow's.
+  bool FindSecurityEntry(std::string_view name, uint16_t kind, SecurityEntry& entry) const;
 
   const std::string& UserName() const { return user_name_; }
 
@@ -425,6 +448,10 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void RequireUnsharedShadow(unsigned depth_line, Site no_shadow, Site shared);
   void FlushShadowIntoMaster(uint32_t ticket);
   void FlushEntries();
+
+  // Turns the item's name entry into a deletion marker that tells whose name it was.
+  void RewriteItemName(const ItemDefinition& definition);
+
   HitSet ReadHitsWithPending(IndexRecord& entry);
 
   std::string user_name_;

@@ -1,6 +1,38 @@
 #include "engine/manager/entry/layer_stack.h"
 
 namespace kestrune::engine {
+namespace {
+
+// Ends a walk at the first match beyond the one that was taken before.
+class NextMatch final : public KeyMatcher {
+ public:
+  NextMatch(KeyMatcher& matcher, bool forward) : matcher_(matcher), forward_(forward) {}
+
+  KeyMatch Compare(IndexRecord& entry) override {
+    if (!taken_.empty()) {
+      const int order = entry.Compare(taken_);
+      if (forward_ ? order <= 0 : order >= 0) return KeyMatch::SKIP;
+    }
+    return matcher_.Compare(entry);
+  }
+
+  bool OnMatch(IndexRecord& entry, int32_t) override {
+    taken_ = entry.Pack();
+    found_ = true;
+    return true;
+  }
+
+  // Whether the last walk ended at a match, which its entry then holds.
+  bool Take() { return std::exchange(found_, false); }
+
+ private:
+  KeyMatcher& matcher_;
+  const bool forward_;
+  Bytes taken_;
+  bool found_ = false;
+};
+
+}  // namespace
 
 bool LayerStack::FindEntryFrom(uint16_t layer, IndexRecord& entry) const {
   for (int index = layer; index >= 0; --index) {
@@ -13,7 +45,7 @@ bool LayerStack::FindEntryFrom(uint16_t layer, IndexRecord& entry) const {
 
 bool LayerStack::FindEntryPart(IndexRecord& entry, uint16_t change_bit) const {
   for (bool found = FindEntry(entry); found; found = IsLiveBelow(entry.layer, entry)) {
-    if (entry.layer == BASE_LAYER || (entry.flags & (ENTRY_WRITTEN | change_bit))) return true;
+    if (SetsPart(entry, change_bit)) return true;
   }
   return false;
 }
@@ -56,6 +88,17 @@ int16_t LayerStack::SeekAndStep(IndexRecord& entry, KeyMatcher& matcher, int16_t
   int32_t left = steps;
   if (cursor.Top() && cursor.Top()->IsLive()) cursor.Top()->Move(left, forward, matcher);
   return static_cast<int16_t>(left);
+}
+
+int16_t LayerStack::Enumerate(IndexRecord& entry, KeyMatcher& matcher, int16_t steps, bool forward,
+                              SeekMode mode) const {
+  NextMatch next(matcher, forward);
+  const int16_t left = SeekAndStep(entry, next, steps, forward, mode);
+  for (int32_t index = steps; next.Take() && !matcher.OnMatch(entry, index);) {
+    SeekAndStep(entry, next, 0, forward);
+    index += forward ? 1 : -1;
+  }
+  return left;
 }
 
 void LayerStack::WriteEntry(IndexRecord& entry) {

@@ -66,6 +66,14 @@ class LayerStack {
   // entry's layer then names the store that the chain lies in.
   bool FindEntryPart(IndexRecord& entry, uint16_t change_bit) const;
 
+  // The version of a found `entry` from which to read the part `change_bit`. The copy that an
+  // amendment has of it goes out of date when another connection, or a master, changes that part.
+  template <typename Entry>
+  Entry VersionWithPart(const Entry& entry, uint16_t change_bit) const {
+    Entry version = entry;
+    return SetsPart(entry, change_bit) || FindEntryPart(version, change_bit) ? version : entry;
+  }
+
   // Stands on the first entry at or after the key of `entry` that is not a deletion marker, or
   // failing that on the last one before it. The cursor loads its entries into `entry`.
   void SeekLayers(LayeredCursor& cursor, IndexRecord& entry, SeekMode mode = SeekMode::KEY) const;
@@ -77,6 +85,11 @@ class LayerStack {
   // steps that were left over.
   int16_t SeekAndStep(IndexRecord& entry, KeyMatcher& matcher, int16_t steps, bool forward,
                       SeekMode mode = SeekMode::KEY) const;
+
+  // The same for a matcher that reports to a caller's callback, which may send any request, even
+  // one that changes these entries or ends the transaction. No page is held while it runs.
+  int16_t Enumerate(IndexRecord& entry, KeyMatcher& matcher, int16_t steps, bool forward,
+                    SeekMode mode = SeekMode::KEY) const;
 
   // Loads each live entry at or after the key of `entry` into it, in key order, for as long as
   // `visit()` answers true. `visit` must not change entries of this type.
@@ -135,6 +148,10 @@ class LayerStack {
   uint16_t top_index_ = MEMORY_LAYER;
 
  private:
+  static bool SetsPart(const IndexRecord& entry, uint16_t change_bit) {
+    return entry.layer == BASE_LAYER || (entry.flags & (ENTRY_WRITTEN | change_bit));
+  }
+
   int OpenCursors(LayeredCursor& cursor, IndexRecord& entry, SeekMode mode) const;
   bool TakeForChange(IndexRecord& entry) const;
   bool IsLiveBelow(uint16_t layer, IndexRecord& entry) const;

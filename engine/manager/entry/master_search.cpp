@@ -1,5 +1,7 @@
 #include "engine/manager/entry/master_search.h"
 
+#include <algorithm>
+
 #include "engine/manager/entry/lookup.h"
 #include "engine/manager/entry/virezudu_id.h"
 #include "engine/manager/shadow/master_link.h"
@@ -9,23 +11,19 @@ namespace {
 
 using namespace protocol;
 
-constexpr uint16_t FILE_FORMATS[] = {16, 15, 10};
+constexpr uint16_t FILE_FORMATS[] = {NEWEST_FILE_FORMAT, 15, OLDEST_FILE_FORMAT};
 
 class MasterSearch {
  public:
   MasterSearch(const TitleInfo& description, OpenVirezuduBlock& request)
       : description_(description), request_(request) {}
 
-  // These answer whether the master has been found.
+  // Answers whether the master has been found, taken to be of this format.
   bool TryFormat(uint16_t format);
-  bool TryOtherTitles(uint16_t format);
 
   SharedVirezudu::Pointer Result() const;
 
  private:
-  VirezuduId IdInFormat(uint16_t format) const {
-    return MakeVirezuduId(description_.stamp, FormatVersion(format), description_.second_text);
-  }
   bool TryId(const VirezuduId& id);
   void CheckMaster(const std::string& location);
 
@@ -35,14 +33,15 @@ class MasterSearch {
   bool found_older_ = false;
 };
 
-bool MasterSearch::TryFormat(uint16_t format) { return TryId(IdInFormat(format)); }
+bool MasterSearch::TryFormat(uint16_t format) {
+  const uint16_t version = FormatVersion(format);
+  const VirezuduId exact = MakeVirezuduId(description_.stamp, version, description_.second_text);
+  if (TryId(exact)) return true;
 
-bool MasterSearch::TryOtherTitles(uint16_t format) {
-  if (!IdHoldsTitle(description_.stamp, FormatVersion(format))) return false;
-  for (const VirezuduId& id : ListLookupIds(PatternOfAnyTitle(IdInFormat(format)))) {
-    if (TryId(id)) return true;
-  }
-  return false;
+  // An ID that holds the title has changed with it.
+  return IdHoldsTitle(description_.stamp, version) &&
+         std::ranges::any_of(ListLookupIds(PatternOfAnyTitle(exact)),
+                             [this](const VirezuduId& id) { return TryId(id); });
 }
 
 bool MasterSearch::TryId(const VirezuduId& id) {
@@ -74,7 +73,7 @@ SharedVirezudu::Pointer FindMaster(SharedVirezuduFile& shadow, OpenVirezuduBlock
   TitleInfo description = shadow.ReadTitleInfo();
   description.value = SavedMasterStamp(shadow);
   MasterSearch search(description, request);
-  bool found = search.TryFormat(shadow.Format()) || search.TryOtherTitles(shadow.Format());
+  bool found = search.TryFormat(shadow.Format());
 
   // A shadow is always made in the newest format, while its master's ID carries the master's own.
   for (const uint16_t format : FILE_FORMATS) {

@@ -22,8 +22,7 @@ void CloseHandle(EngineHandle& target) {
   handles.Remove(*handle);
   open_handles.Set(handles);
 
-  const std::unique_ptr<VirezuduManager> manager(handle->manager);
-  manager->Close();
+  SharedVirezudu::DeleteManager(std::unique_ptr<VirezuduManager>(handle->manager));
 }
 
 void CloseAllHandles() {
@@ -52,8 +51,7 @@ SharedVirezudu::Pointer MasterOfNewShadow(const OpenVirezuduBlock& block) {
     return target.shared->shared_from_this();
   }
   const SharedVirezudu::Pointer master = SharedVirezudu::OpenAsMaster(block, block.master_path);
-  VirezuduManager manager(*master, false, ENGINE_USER_NAME);
-  RequireShadowAccount(manager);
+  RequireShadowAccount(*master->NewManager(false, ENGINE_USER_NAME));
   ResultOf([&] { RegisterLocation(*master); });  // The shadow will have to find it again.
   return master;
 }
@@ -89,7 +87,7 @@ void feOpenVirezudu(OpenVirezuduBlock& block) {
     Raise(Message::LOGIN_FAILED, Site{371});
 
   const SharedVirezudu::Pointer shared = OpenSharedVirezudu(block);
-  auto manager = std::make_unique<VirezuduManager>(*shared, shared->File().IsWritable(), user_name);
+  auto manager = shared->NewManager(shared->File().IsWritable(), user_name);
   LogIn(*manager, block);
   if (shared->IsShadow() && shared->File().IsWritable() && manager->FinishCommitToMaster() &&
       !manager->IsReconcileNeeded()) {

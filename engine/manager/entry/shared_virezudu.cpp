@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/manager/entry/engine_lifetime.h"
+#include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/master_search.h"
 #include "engine/manager/entry/request_texts.h"
 #include "engine/manager/entry/virezudu_id.h"
@@ -18,18 +19,24 @@ constexpr std::array<uint16_t, 3> CREATION_VALUES = {3, 11, 0};
 
 const ProcessSlot<uint32_t> open_count;
 
-}  // namespace
-
-SharedVirezudu::SharedVirezudu() {
-  if (open_count.Get() >= OpenInfobaseLimit()) Raise(Message::TOO_MANY_INFOBASES, Site{592});
-  open_count.Set(open_count.Get() + 1);
+// Runs when the last manager or shadow lets go of the file.
+void ReleaseSharedVirezudu(SharedVirezudu* shared) {
+  delete shared;
+  open_count.Set(open_count.Get() - 1);
 }
 
-SharedVirezudu::~SharedVirezudu() { open_count.Set(open_count.Get() - 1); }
+}  // namespace
+
+SharedVirezudu::Pointer SharedVirezudu::New() {
+  if (open_count.Get() >= OpenInfobaseLimit()) Raise(Message::TOO_MANY_INFOBASES, Site{592});
+  auto* shared = new SharedVirezudu;
+  open_count.Set(open_count.Get() + 1);
+  return Pointer(shared, ReleaseSharedVirezudu);
+}
 
 SharedVirezudu::Pointer SharedVirezudu::Open(OpenVirezuduBlock& request,
                                              std::initializer_list<FileKind> kinds) {
-  Pointer shared(new SharedVirezudu);
+  Pointer shared = New();
   shared->OpenFile(request, OPEN_READ_ONLY_FALLBACK | OPEN_TOGGLE_SHARING, {});
   shared->RequireKind(kinds);
   shared->Load(request);
@@ -38,7 +45,7 @@ SharedVirezudu::Pointer SharedVirezudu::Open(OpenVirezuduBlock& request,
 
 SharedVirezudu::Pointer SharedVirezudu::Create(OpenVirezuduBlock& request, FileKind kind,
                                                std::string_view title, Pointer master) {
-  Pointer shared(new SharedVirezudu);
+  Pointer shared = New();
   const ScrambleMode scramble_mode = request.scramble_mode ? ScrambleMode::A : ScrambleMode::B;
   shared->OpenFile(request, OPEN_CREATE | OPEN_LITERAL_NAME,
                    {.kind = kind,
@@ -91,6 +98,13 @@ void SharedVirezudu::Load(OpenVirezuduBlock& request) {
 protocol::VirezuduId SharedVirezudu::Id(std::string_view title) const {
   return MakeVirezuduId(file_.Identity(), FormatVersion(file_.Format()), title);
 }
+
+std::unique_ptr<VirezuduManager> SharedVirezudu::NewManager(bool write_access,
+                                                            std::string_view user_name) {
+  return std::make_unique<VirezuduManager>(*this, write_access, user_name);
+}
+
+void SharedVirezudu::DeleteManager(std::unique_ptr<VirezuduManager> manager) { manager->Close(); }
 
 void SharedVirezudu::AddManager(ChangeListener& manager) {
   file_.AddChangeListener(manager);

@@ -27,6 +27,9 @@ inline constexpr uint16_t RECORD_ID_COUNTER = 3;
 // Added to a shadow's counter values, so that they never meet those of its master.
 inline constexpr uint32_t SHADOW_COUNTER_OFFSET = 0x0FFFFFFF;
 
+class SharedVirezuduCall;
+class VirezuduManager;
+
 class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<SharedVirezudu> {
  public:
   using Pointer = std::shared_ptr<SharedVirezudu>;
@@ -43,7 +46,14 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   // Opens the infobase at `path` for reading, as the master of the shadow that `request` names.
   static Pointer OpenAsMaster(const protocol::OpenVirezuduBlock& request, const char* path);
 
-  ~SharedVirezudu() override;
+  std::unique_ptr<VirezuduManager> NewManager(bool write_access, std::string_view user_name);
+
+  // Unlike the manager's destructor, this reports a failure to end its levels.
+  static void DeleteManager(std::unique_ptr<VirezuduManager> manager);
+
+  // Until the call ends, records are packed as the format of this file wants it. Calls nest: a
+  // callback may send requests to another infobase.
+  [[nodiscard]] SharedVirezuduCall BeginCall() const;
 
   SharedVirezuduFile& File() { return file_; }
   FileKind Kind() const { return file_.Kind(); }
@@ -55,7 +65,6 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   // Of the bottom infobase. A lookup database has no dictionary.
   const Language& GetLanguage() const { return *language_; }
   const WordDictionary* Dictionary() const { return dictionary_ ? &*dictionary_ : nullptr; }
-  const RequestGlobals& Globals() const { return globals_; }
 
   // `title` is the file's own.
   protocol::VirezuduId Id(std::string_view title) const;
@@ -66,7 +75,11 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   void RemoveManager(ChangeListener& manager);
 
  private:
-  SharedVirezudu();
+  friend class SharedVirezuduCall;
+
+  SharedVirezudu() = default;
+  static Pointer New();
+  static void EndCall(const RequestGlobals& outer) { request_globals = outer; }
 
   void OpenFile(const protocol::OpenVirezuduBlock& request, OpenFlags flags,
                 FileDescription description);
@@ -85,17 +98,19 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   uint16_t manager_count_ = 0;
 };
 
-// While one exists, records are packed as the format of `shared` wants it. Calls nest: a callback
-// may send requests to another infobase.
+// Holds a call that was begun, and ends it.
 class SharedVirezuduCall {
  public:
-  explicit SharedVirezuduCall(const SharedVirezudu& shared)
-      : outer_(std::exchange(request_globals, shared.Globals())) {}
+  explicit SharedVirezuduCall(const RequestGlobals& outer) : outer_(outer) {}
   SharedVirezuduCall(const SharedVirezuduCall&) = delete;
-  ~SharedVirezuduCall() { request_globals = outer_; }
+  ~SharedVirezuduCall() { SharedVirezudu::EndCall(outer_); }
 
  private:
-  RequestGlobals outer_;
+  const RequestGlobals outer_;
 };
+
+inline SharedVirezuduCall SharedVirezudu::BeginCall() const {
+  return SharedVirezuduCall(std::exchange(request_globals, globals_));
+}
 
 }  // namespace kestrune::engine

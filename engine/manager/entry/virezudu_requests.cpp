@@ -13,11 +13,9 @@ using namespace protocol;
 constexpr uint16_t FIRST_APPLICATION_COUNTER = 255;
 
 // The rows of the tables in a LocaleInfo.
-constexpr int MONTH_COUNT = 12;
 constexpr size_t LONG_MONTH_SIZE = 20;
 constexpr size_t SHORT_MONTH_SIZE = 4;
 constexpr size_t PICTURE_SIZE = 16;
-constexpr size_t CLASS_ROW_SIZE = 6;
 constexpr size_t CLASS_BYTES_TOLD = 5;
 
 uint16_t ApplicationCounter(uint16_t number) {
@@ -37,14 +35,14 @@ void CopyPictures(const Language& language, PictureKind kind, char* table) {
 }
 
 void CopyCharacterClasses(ByteView classes, uint8_t* table) {
-  for (size_t row = 0; table && row < classes.size(); row += CLASS_ROW_SIZE) {
+  for (size_t row = 0; table && row < classes.size(); row += WordRule::ROW_SIZE) {
     std::ranges::copy(Slice(classes, row, CLASS_BYTES_TOLD), table + row);
   }
 }
 
 void DescribeLocale(const Language& language, const TextModel& model, const LocaleInfo& locale) {
   if (locale.case_map) std::ranges::copy(language.LowerCaseMap(), +locale.case_map);
-  for (int month = 1; month <= MONTH_COUNT; ++month) {
+  for (int month = 1; month <= Language::MONTH_COUNT; ++month) {
     CopyRow(language.LongMonthName(month), locale.long_month_names, month - 1, LONG_MONTH_SIZE);
     CopyRow(language.ShortMonthName(month), locale.short_month_names, month - 1, SHORT_MONTH_SIZE);
   }
@@ -107,7 +105,6 @@ void VirezuduManager::feSetCounterValue(CounterBlock& block) {
 }
 
 void VirezuduManager::feAdvanceCounter(CounterBlock& block) {
-  if (block.counter == 0) Throw(IMPOSSIBLE_ARGUMENT);  // 0 marks a free place in the table.
   if (block.value < WritableFile().NextCounterValue(block.counter))
     Raise(Message::ALREADY_EXISTS, Site{302});
   WritableFile().SetCounter(block.counter, block.value);

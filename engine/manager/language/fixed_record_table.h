@@ -17,30 +17,28 @@ class FixedRecordTable {
     return (count / per_page + 1) * per_page;
   }
 
-  // A new table of zeros, pinned for writing, with room for `records` records.
-  FixedRecordTable(PageStore& store, size_t record_size, size_t records)
-      : record_size_(record_size) {
-    chain_.Load(&store, 0, PageAccess::WRITE, PagesFor(records));
-  }
+  FixedRecordTable(size_t record_size, size_t records)
+      : record_size_(record_size),
+        per_page_(PageChain::DATA_SIZE / record_size),
+        pages_((records + per_page_ - 1) / per_page_) {}
 
-  // The stored table at `first_page`, pinned for reading. Raises message 48 when it is too short.
-  FixedRecordTable(PageStore& store, size_t record_size, size_t records, uint32_t first_page)
-      : record_size_(record_size) {
-    chain_.Load(&store, first_page, PageAccess::READ);
-    if (chain_.Count() < PagesFor(records)) RaiseDamaged();
+  // Pins the pages. For writing they are new and hold zeros, and `first_page` is 0. For reading,
+  // raises message 48 when the stored table is too short.
+  void SetUpFixedRecordTable(PageStore& store, PageAccess access, uint32_t first_page = 0) {
+    chain_.Load(&store, first_page, access, access == PageAccess::WRITE ? pages_ : 0);
+    if (chain_.Count() < pages_) RaiseDamaged();
   }
 
   uint32_t FirstPage() const { return chain_.FirstPage(); }
 
-  ByteSpan Record(size_t index) const {
-    return Slice(chain_.Data(index / PerPage()), index % PerPage() * record_size_, record_size_);
+  ByteSpan FixedRecordAddress(size_t index) const {
+    return Slice(chain_.Data(index / per_page_), index % per_page_ * record_size_, record_size_);
   }
 
  private:
-  size_t PerPage() const { return PageChain::DATA_SIZE / record_size_; }
-  size_t PagesFor(size_t records) const { return (records + PerPage() - 1) / PerPage(); }
-
-  size_t record_size_;
+  const size_t record_size_;
+  const size_t per_page_;
+  const size_t pages_;
   PageChain chain_;
 };
 

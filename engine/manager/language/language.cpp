@@ -16,7 +16,6 @@ using namespace language_page;
 
 constexpr uint32_t DEFAULT_SEPARATORS = 0x00010F00;
 constexpr std::string_view PLAIN_BYTES_CODE = "ASC";
-constexpr int MONTHS = 12;
 constexpr std::string_view NO_MONTH = "ERR";
 
 struct PictureList {
@@ -53,7 +52,7 @@ void StoreCaseMaps(ByteSpan page, ByteView lower) {
 }
 
 void StoreMonths(ByteSpan page, size_t offset, size_t size, const std::vector<std::string>& names) {
-  for (size_t month = 0; month < MONTHS; ++month) {
+  for (size_t month = 0; month < Language::MONTH_COUNT; ++month) {
     if (names[month].size() >= size) Raise(Message::LOCALE_MISSING, Site{129});
     StoreBytes(page, offset + month * size, AsBytes(names[month]));
   }
@@ -158,19 +157,19 @@ std::string_view Language::Text(size_t offset, size_t size) const {
 
 int Language::MonthNumber(std::string_view name) const {
   const std::string lowered = ToLower(name.substr(0, LONG_MONTH_SIZE - 1));
-  for (int month = 1; month <= MONTHS; ++month) {
+  for (int month = 1; month <= MONTH_COUNT; ++month) {
     if (lowered == ShortMonthName(month) || lowered == LongMonthName(month)) return month;
   }
   return 0;
 }
 
 std::string_view Language::ShortMonthName(int month) const {
-  if (month < 1 || month > MONTHS) return NO_MONTH;
+  if (month < 1 || month > MONTH_COUNT) return NO_MONTH;
   return Text(SHORT_MONTHS + (month - 1) * SHORT_MONTH_SIZE, SHORT_MONTH_SIZE - 1);
 }
 
 std::string_view Language::LongMonthName(int month) const {
-  if (month < 1 || month > MONTHS) return NO_MONTH;
+  if (month < 1 || month > MONTH_COUNT) return NO_MONTH;
   return Text(LONG_MONTHS + (month - 1) * LONG_MONTH_SIZE, LONG_MONTH_SIZE - 1);
 }
 

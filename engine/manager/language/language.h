@@ -34,6 +34,7 @@ struct NumberMarks {
 // Views that it hands out live as long as it does.
 class Language {
  public:
+  static constexpr int MONTH_COUNT = 12;
   static constexpr size_t MAX_PICTURES = 20;  // Of each kind.
 
   // Reads the tables of the locale library of `code`. Raises message 8 when the library or a table

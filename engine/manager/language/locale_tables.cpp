@@ -4,6 +4,7 @@
 #include <numeric>
 #include <optional>
 
+#include "engine/manager/language/language.h"
 #include "engine/manager/language/text_model.h"
 #include "engine/storage/support/errmsg.h"
 #include "platform/system/ascii.h"
@@ -13,7 +14,6 @@ namespace kestrune::engine {
 namespace {
 
 constexpr uint16_t DEFAULT_TABLE_SET = 437;
-constexpr size_t MONTHS = 12;
 
 // The tables of one language and set number, in their library.
 class LocaleTableSet {
@@ -78,8 +78,8 @@ LanguageTables LoadLanguageTables(std::string_view code, uint16_t table_set) {
           .number_marks = library.Numbers("CHARVALUES", 10),
           .am_pm = library.Numbers("AMPM", 8),
           .sort_marks = library.Numbers("RANKVALUES", 4),
-          .long_months = library.Texts("LONGMONTHNAMES", MONTHS),
-          .short_months = library.Texts("SHORTMONTHNAMES", MONTHS),
+          .long_months = library.Texts("LONGMONTHNAMES", Language::MONTH_COUNT),
+          .short_months = library.Texts("SHORTMONTHNAMES", Language::MONTH_COUNT),
           .date_pictures = library.Texts("DATEPICTURESTRINGS"),
           .time_pictures = library.Texts("TIMEPICTURESTRINGS"),
           .integer_pictures = library.Texts("LONGPICTURESTRINGS"),

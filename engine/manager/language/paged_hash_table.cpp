@@ -60,18 +60,21 @@ void PagedHashTable::AppendToChain(size_t last, uint16_t record) {
 }
 
 uint32_t PagedHashTable::Write(PageStore& store) const {
-  const FixedRecordTable table(store, SLOT_SIZE, slots_.size());
+  FixedRecordTable table(SLOT_SIZE, slots_.size());
+  table.SetUpFixedRecordTable(store, PageAccess::WRITE);
   for (size_t i = 0; i < slots_.size(); ++i) {
-    StoreU16(table.Record(i), LINK_OFFSET, slots_[i].link);
-    StoreU16(table.Record(i), RECORD_OFFSET, slots_[i].record);
+    StoreU16(table.FixedRecordAddress(i), LINK_OFFSET, slots_[i].link);
+    StoreU16(table.FixedRecordAddress(i), RECORD_OFFSET, slots_[i].record);
   }
   return table.FirstPage();
 }
 
 void PagedHashTable::Read(PageStore& store, uint32_t first_page) {
-  const FixedRecordTable table(store, SLOT_SIZE, slots_.size(), first_page);
+  FixedRecordTable table(SLOT_SIZE, slots_.size());
+  table.SetUpFixedRecordTable(store, PageAccess::READ, first_page);
   for (size_t i = 0; i < slots_.size(); ++i) {
-    slots_[i] = {LoadU16(table.Record(i), LINK_OFFSET), LoadU16(table.Record(i), RECORD_OFFSET)};
+    slots_[i] = {LoadU16(table.FixedRecordAddress(i), LINK_OFFSET),
+                 LoadU16(table.FixedRecordAddress(i), RECORD_OFFSET)};
   }
   if (!LinksAreSound()) {
     Clear();

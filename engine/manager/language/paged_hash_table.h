@@ -28,7 +28,7 @@ class PagedHashTable {
 
   static uint16_t Hash(std::string_view key) {
     uint16_t hash = 0;
-    for (const uint8_t byte : key) hash = std::rotl(static_cast<uint16_t>(hash ^ byte), 5);
+    for (const uint8_t byte : key) hash = std::rotl(static_cast<uint16_t>(hash ^ byte), ROTATION);
     return hash;
   }
 
@@ -76,6 +76,7 @@ class PagedHashTable {
   }
 
  private:
+  static constexpr int ROTATION = 5;
   static constexpr uint16_t EMPTY = 0xFFFE;
   static constexpr uint16_t CHAIN_END = 0xFFFF;
 

@@ -9,6 +9,7 @@ namespace kestrune::engine {
 namespace {
 
 constexpr uint8_t FIRST_ACCENTED_NAME_LETTER = 193;
+constexpr int32_t MAX_DAY = 31;
 constexpr int32_t MAX_YEAR = INT16_MAX;
 constexpr int32_t IMPLIED_CENTURY = 1900;
 constexpr int32_t MIN_EXPONENT = -307;
@@ -31,8 +32,8 @@ bool TakeDateElement(const Language& language, const DatePicture& picture, size_
       date.month = picture.flags & DatePicture::MONTH_AS_NUMBER
                        ? TakeNumber(text)
                        : language.MonthNumber(TakeWhile(text, IsNameLetter));
-      return date.month <= 12;
-    case DatePicture::Element::DAY: date.day = TakeNumber(text); return date.day <= 31;
+      return date.month <= Language::MONTH_COUNT;
+    case DatePicture::Element::DAY: date.day = TakeNumber(text); return date.day <= MAX_DAY;
     case DatePicture::Element::YEAR:
       date.year = TakeNumber(text);
       if (date.year == 0) return false;

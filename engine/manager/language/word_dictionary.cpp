@@ -20,8 +20,10 @@ PagedHashTable EmptyHashTable(uint16_t word_count) {
 }
 
 uint32_t WriteWordTable(PageStore& store, const Words& words, size_t width) {
-  const FixedRecordTable table(store, width, words.size() + 1);
-  for (size_t i = 0; i < words.size(); ++i) StoreBytes(table.Record(i + 1), 0, AsBytes(words[i]));
+  FixedRecordTable table(width, words.size() + 1);
+  table.SetUpFixedRecordTable(store, PageAccess::WRITE);
+  for (size_t i = 0; i < words.size(); ++i)
+    StoreBytes(table.FixedRecordAddress(i + 1), 0, AsBytes(words[i]));
   return table.FirstPage();
 }
 
@@ -40,9 +42,10 @@ uint32_t WriteHashTable(PageStore& store, const Words& words) {
 std::vector<WordDictionary::Entry> ReadWordTable(PageStore& store,
                                                  const TextModel::DictionaryShape& shape) {
   std::vector<WordDictionary::Entry> entries(shape.word_count + 1);
-  const FixedRecordTable table(store, shape.word_width, entries.size(), shape.word_table);
+  FixedRecordTable table(shape.word_width, entries.size());
+  table.SetUpFixedRecordTable(store, PageAccess::READ, shape.word_table);
   for (size_t code = 1; code < entries.size(); ++code) {
-    const std::string_view word = TextInField(table.Record(code));
+    const std::string_view word = TextInField(table.FixedRecordAddress(code));
     std::ranges::copy(word, entries[code].letters.begin());
     entries[code].length = static_cast<uint8_t>(word.size());
   }

@@ -18,9 +18,8 @@ SecurityEntry Accounts::New(std::string_view name, uint16_t kind) const {
 }
 
 std::optional<SecurityEntry> Accounts::Find(std::string_view name, uint16_t kind) const {
-  if (name.size() > NameKey::MAX_LENGTH) return std::nullopt;
-  SecurityEntry account = Key(name, kind);
-  if (!manager_.FindEntry(account)) return std::nullopt;
+  SecurityEntry account(manager_.GetLanguage(), of_shadow_);
+  if (!manager_.FindSecurityEntry(name, kind, account)) return std::nullopt;
   return account;
 }
 
@@ -30,15 +29,29 @@ SecurityEntry Accounts::Get(std::string_view name, uint16_t kind, Site site) con
   return *account;
 }
 
-std::vector<SecurityEntry> Accounts::List(uint16_t kind) const {
+std::vector<SecurityEntry> Accounts::List(uint16_t kind, RightsMaskMatcher::Mode mode,
+                                          uint32_t mask) const {
   std::vector<SecurityEntry> accounts;
-  SecurityEntry account = Key("", kind);
-  account.name.key.clear();
-  manager_.ForEachEntry(account, [&] {
-    if (account.kind == kind) accounts.push_back(account);
-    return account.kind == kind;
-  });
+  RightsMaskMatcher matcher({manager_.GetLanguage(), "*", kind}, mode, mask,
+                            [&](const SecurityEntry& account, int32_t) {
+                              accounts.push_back(account);
+                              return false;
+                            });
+  SecurityEntry start = Key("", kind);
+  manager_.SeekAndStep(start, matcher, 0, true);
   return accounts;
+}
+
+std::vector<SecurityEntry> Accounts::GroupsWithBits(uint32_t bits) const {
+  return List(ACCOUNT_RIGHTS_GROUP, RightsMaskMatcher::Mode::GROUP_BIT, bits);
+}
+
+std::vector<SecurityEntry> Accounts::GroupsOf(const SecurityEntry& user) const {
+  return GroupsWithBits(user.membership);
+}
+
+std::vector<SecurityEntry> Accounts::MembersOf(const SecurityEntry& group) const {
+  return List(ACCOUNT_USER, RightsMaskMatcher::Mode::MEMBERSHIP, group.group_bit);
 }
 
 // By key: every spelling that finds the account must count as its name.
@@ -48,16 +61,13 @@ bool Accounts::IsUser(const SecurityEntry& account, std::string_view name) const
 
 Rights Accounts::CollectRights(const SecurityEntry& account) const {
   Rights rights{.own = account.rights};
-  if (account.kind != ACCOUNT_USER || account.membership == 0) return rights;
-  for (const SecurityEntry& group : List(ACCOUNT_RIGHTS_GROUP)) {
-    if (group.group_bit & account.membership) rights.from_groups |= group.rights;
-  }
+  for (const SecurityEntry& group : GroupsOf(account)) rights.from_groups |= group.rights;
   return rights;
 }
 
 uint32_t Accounts::AllocateRightsBit() const {
   uint32_t taken = 0;
-  for (const SecurityEntry& group : List(ACCOUNT_RIGHTS_GROUP)) taken |= group.group_bit;
+  for (const SecurityEntry& group : GroupsWithBits(UINT32_MAX)) taken |= group.group_bit;
   if (taken == UINT32_MAX) Raise(Message::TOO_MANY_RIGHTS_GROUPS, Site{550});
   return uint32_t{1} << std::countr_one(taken);
 }

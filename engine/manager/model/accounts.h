@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/model/key_matchers.h"
 #include "engine/manager/model/security_entry.h"
 
 namespace kestrune::engine {
@@ -31,8 +32,9 @@ class Accounts {
   std::optional<SecurityEntry> Find(std::string_view name, uint16_t kind) const;
   // Raises "not found" at `site`.
   SecurityEntry Get(std::string_view name, uint16_t kind, Site site) const;
-  // In the order of their names.
-  std::vector<SecurityEntry> List(uint16_t kind) const;
+  // In the order of their names. A rights group is in no group, and a user has no members.
+  std::vector<SecurityEntry> GroupsOf(const SecurityEntry& user) const;
+  std::vector<SecurityEntry> MembersOf(const SecurityEntry& group) const;
 
   // Whether `account` is the user with this name.
   bool IsUser(const SecurityEntry& account, std::string_view name) const;
@@ -46,6 +48,8 @@ class Accounts {
   Accounts(VirezuduManager& manager, bool of_shadow) : manager_(manager), of_shadow_(of_shadow) {}
 
   SecurityEntry Key(std::string_view name, uint16_t kind) const;
+  std::vector<SecurityEntry> List(uint16_t kind, RightsMaskMatcher::Mode mode, uint32_t mask) const;
+  std::vector<SecurityEntry> GroupsWithBits(uint32_t bits) const;
 
   VirezuduManager& manager_;
   bool of_shadow_;

@@ -1,18 +1,14 @@
 // imfield: the table of named items: fields, highlighters, groups and the system's own.
 #include <vector>
 
+#include "engine/manager/content/content_sink.h"
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
 #include "engine/manager/model/record_entries.h"
+#include "engine/protocol/wildcard.h"
 
 namespace kestrune::engine {
 namespace {
-
-ItemDefinition RequiredItem(const VirezuduManager& manager, uint32_t item_id, Site missing) {
-  ItemDefinition item;
-  if (!manager.FindItemById(item_id, item)) Raise(Message::NOT_FOUND, missing);
-  return item;
-}
 
 // Takes the contents of `records` out of the index, or enters them.
 void ChangeIndexOf(VirezuduManager& manager, HitSet records, HitChange change) {
@@ -47,20 +43,22 @@ void WriteItemName(VirezuduManager& manager, const ItemDefinition& item) {
   manager.WriteEntry(name);
 }
 
-void RemoveItemName(VirezuduManager& manager, ItemDefinition item) {
-  // An amendment's copy of the name is out of date once another connection renames the item.
-  manager.FindEntryPart(item, CHANGED_NAME);
-  ItemNameEntry name = NameEntryOf(manager, item);
-  const uint32_t hidden_id = BottomItemOf(manager, name).value_or(item.item_id);
-  manager.RemoveEntry(name, [&] { name.hidden_id = hidden_id; });
-}
-
 }  // namespace
 
 bool VirezuduManager::FindItemById(uint32_t item_id, ItemDefinition& definition) const {
   definition.Bind(GetLanguage());
   definition.item_id = item_id;
   return FindEntry(definition);
+}
+
+ItemDefinition VirezuduManager::RequiredItem(uint32_t item_id, Site missing) const {
+  ItemDefinition item;
+  if (!FindItemById(item_id, item)) Raise(Message::NOT_FOUND, missing);
+  const ItemDefinition named = VersionWithPart(item, CHANGED_NAME);
+  item.name = named.name;
+  item.kind = named.kind;
+  item.picture = VersionWithPart(item, CHANGED_PICTURE).picture;
+  return item;
 }
 
 bool VirezuduManager::FindItemByName(std::string_view name, uint16_t kind,
@@ -83,9 +81,26 @@ void VirezuduManager::AddItem(ItemDefinition& definition) {
   WriteItemName(*this, definition);
 }
 
+void VirezuduManager::RewriteItemName(const ItemDefinition& definition) {
+  ItemNameEntry name = NameEntryOf(*this, VersionWithPart(definition, CHANGED_NAME));
+  const uint32_t hidden_id = BottomItemOf(*this, name).value_or(definition.item_id);
+  RemoveEntry(name, [&] { name.hidden_id = hidden_id; });
+}
+
 void VirezuduManager::RemoveItem(ItemDefinition& definition) {
-  RemoveItemName(*this, definition);
+  RewriteItemName(definition);
   RemoveEntry(definition);
+}
+
+uint32_t VirezuduManager::WholeTextItemId() const {
+  ItemDefinition item;
+  return FindItemByName(WHOLE_TEXT_ITEM_NAME, protocol::ITEM_WHOLE_TEXT, item) ? item.item_id : 0;
+}
+
+ItemIndexing VirezuduManager::IndexingOf(uint32_t item_id) const {
+  ItemDefinition item;
+  if (!FindItemById(item_id, item)) return {};
+  return {item.value_type, item.index_options};
 }
 
 HitSet VirezuduManager::GetItemHits(uint32_t item_id) {
@@ -98,7 +113,7 @@ HitSet VirezuduManager::GetWholeTextHits() {
 }
 
 HitSet VirezuduManager::FindItemsHits(std::string_view pattern, uint16_t kind) {
-  if (pattern.find_first_of("*?") == std::string_view::npos) {
+  if (!protocol::HasWildcard(pattern)) {
     ItemDefinition item;
     return FindItemByName(pattern, kind, item) ? ReadEntryHits(std::move(item)) : HitSet();
   }
@@ -138,7 +153,7 @@ void VirezuduManager::feAddField(protocol::AddFieldBlock& block) {
 
 void VirezuduManager::feRemoveField(protocol::ItemIdBlock& block) {
   RefreshLayerCaches();
-  ItemDefinition item = RequiredItem(*this, block.item_id, Site{79});
+  ItemDefinition item = RequiredItem(block.item_id, Site{79});
   ClaimItemName(item.name, item.kind);
   RemoveItem(item);
 }
@@ -157,7 +172,7 @@ void VirezuduManager::feRenameField(protocol::RenameFieldBlock& block) {
     Raise(Message::ALREADY_EXISTS, Site{121});
   }
 
-  RemoveItemName(*this, item);
+  RewriteItemName(item);
   ChangeEntry(item, CHANGED_NAME, [&] {
     item.name = new_name;
     item.kind = block.new_kind;
@@ -166,7 +181,7 @@ void VirezuduManager::feRenameField(protocol::RenameFieldBlock& block) {
 }
 
 void VirezuduManager::feWriteField(protocol::WriteFieldBlock& block) {
-  ItemDefinition item = RequiredItem(*this, block.item_id, Site{305});
+  ItemDefinition item = RequiredItem(block.item_id, Site{305});
   // Dates are indexed as the picture reads them, so they leave by the old one and return by the
   // new.
   const HitSet records =
@@ -180,6 +195,7 @@ void VirezuduManager::feClaimFieldName(protocol::ItemIdBlock& block) {
   RefreshLayerCaches();
   ItemDefinition item;
   if (!FindItemById(block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
+  item = VersionWithPart(item, CHANGED_NAME);
   ClaimItemName(item.name, item.kind);
 }
 
@@ -192,20 +208,20 @@ void VirezuduManager::feGetFieldId(protocol::GetFieldIdBlock& block) {
 }
 
 void VirezuduManager::feReadField(protocol::ReadFieldBlock& block) {
-  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{175});
+  const ItemDefinition item = RequiredItem(block.item_id, Site{175});
   block.value_type = item.value_type;
   block.index_options = item.index_options;
   if (block.picture) CopyText(item.PictureText(), block.picture);
 }
 
 void VirezuduManager::feGetFieldName(protocol::GetFieldNameBlock& block) {
-  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{265});
+  const ItemDefinition item = RequiredItem(block.item_id, Site{265});
   block.kind = item.kind;
   CopyText(item.name, block.name);
 }
 
 void VirezuduManager::feParseFieldValue(protocol::ParseFieldValueBlock& block) {
-  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{280});
+  const ItemDefinition item = RequiredItem(block.item_id, Site{280});
   protocol::FieldValue& value = Required(block.value);
   value.value_type = item.value_type;
   if (item.value_type == protocol::VALUE_NUMBER) {
@@ -216,7 +232,7 @@ void VirezuduManager::feParseFieldValue(protocol::ParseFieldValueBlock& block) {
 }
 
 void VirezuduManager::feFindFieldValue(protocol::FindFieldValueBlock& block) {
-  const ItemDefinition item = RequiredItem(*this, block.item_id, Site{324});
+  const ItemDefinition item = RequiredItem(block.item_id, Site{324});
   if (item.value_type != protocol::VALUE_TEXT) Raise(Message::NOT_FOUND, Site{340});
 
   // An entry may outlive its last hit, so it is the hits that tell.
@@ -236,7 +252,7 @@ void VirezuduManager::feEnumFields(protocol::EnumFieldsBlock& block) {
   ItemNameEntry name(GetLanguage());
   name.kind = block.kind;
   name.name.key = matcher.Pattern().StartKey(block.start);
-  block.steps = SeekAndStep(name, matcher, block.steps, block.forward != 0);
+  block.steps = Enumerate(name, matcher, block.steps, block.forward != 0);
 }
 
 }  // namespace kestrune::engine

@@ -18,8 +18,7 @@ namespace {
 // Finds the group, and keeps other connections from changing it.
 ItemDefinition ClaimedGroup(VirezuduManager& manager, uint32_t item_id, Site missing) {
   manager.RefreshLayerCaches();
-  ItemDefinition group;
-  if (!manager.FindItemById(item_id, group)) Raise(Message::NOT_FOUND, missing);
+  ItemDefinition group = manager.RequiredItem(item_id, missing);
   manager.ClaimItemName(group.name, group.kind);
   return group;
 }
@@ -71,11 +70,8 @@ void ChangeMembershipsOfSet(VirezuduManager& manager, const protocol::GroupSetBl
                             HitChange change, Site missing) {
   const HitSet set = ObjectOf<QueryView>(block.header.target).Set();
   ItemDefinition group = ClaimedGroup(manager, block.item_id, missing);
-  if (block.count == 0) return;
   manager.ClaimSetRange(set, block.first, block.count);
-
-  const uint32_t last = block.first + std::min(block.count - 1, UINT32_MAX - block.first);
-  const HitSet range = HitSet::CopyRange(set, block.first, last);
+  const HitSet range = set.Slice(block.first, block.count);
   ChangeMembers(manager, group, ChangeGroupsOfRecords(manager, range, group.item_id, change),
                 change);
 }
@@ -119,7 +115,7 @@ void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block)
   HitSet positions = ReadEntryHits(record);
   while (const auto position = positions.Next()) {
     ItemDefinition group;
-    if (FindItemById((*position)[0], group)) groups.push_back(std::move(group));
+    if (FindItemById((*position)[0], group)) groups.push_back(VersionWithPart(group, CHANGED_NAME));
   }
   for (const ItemDefinition& group : groups) {
     const int16_t answer = callback(group.name.c_str(), group.item_id, block.user_value);

@@ -2,20 +2,34 @@
 // by neither name nor ID, so each lookup walks them all.
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
+#include "engine/protocol/wildcard.h"
+#include "engine/storage/files/registry_page.h"
 #include "engine/storage/sharing/claim_table.h"
 
 namespace kestrune::engine {
 namespace {
 
-constexpr uint16_t FIRST_CONNECTION_ID = 2;
-constexpr uint16_t LAST_CONNECTION_ID = 125;
-
-// An amendment's copy of the name is out of date once another connection renames the level.
 void RefreshName(const VirezuduManager& manager, LevelDefinition& level) {
-  if (!IsAmendment(level)) return;
-  LevelDefinition named = level;
-  if (manager.FindEntryPart(named, CHANGED_NAME)) level.name = named.name;
+  if (IsAmendment(level)) level.name = manager.VersionWithPart(level, CHANGED_NAME).name;
 }
+
+// Matches the levels by their present names.
+class PresentLevels final : public KeyMatcher {
+ public:
+  PresentLevels(const VirezuduManager& manager, std::string_view pattern,
+                LevelNameMatcher::Report report)
+      : manager_(manager), names_(manager.GetLanguage(), pattern, std::move(report)) {}
+
+  KeyMatch Compare(IndexRecord& entry) override {
+    RefreshName(manager_, static_cast<LevelDefinition&>(entry));
+    return names_.Compare(entry);
+  }
+  bool OnMatch(IndexRecord& entry, int32_t index) override { return names_.OnMatch(entry, index); }
+
+ private:
+  const VirezuduManager& manager_;
+  LevelNameMatcher names_;
+};
 
 // Loads the levels into `level`, in order, until one is wanted.
 template <typename Test>
@@ -29,12 +43,6 @@ bool FindLevel(const VirezuduManager& manager, LevelDefinition& level, Test is_w
     return !found;
   });
   return found;
-}
-
-LevelDefinition RequiredLevel(const VirezuduManager& manager, uint32_t level_id, Site missing) {
-  LevelDefinition level;
-  if (!manager.FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, missing);
-  return level;
 }
 
 bool IsLevelOfMaster(const VirezuduManager& manager, uint32_t level_id) {
@@ -78,7 +86,7 @@ Tumbler ClaimPositionBehind(VirezuduManager& manager, const Tumbler& neighbour) 
 SeekMode ChooseStart(const VirezuduManager& manager, const protocol::EnumLevelsBlock& block,
                      LevelDefinition& level) {
   if (block.start == protocol::START_AT_END) return SeekMode::LAST;
-  if (TextArgument(block.pattern).find_first_of("*?") != std::string_view::npos) {
+  if (protocol::HasWildcard(TextArgument(block.pattern))) {
     return block.forward ? SeekMode::FIRST : SeekMode::LAST;
   }
   const bool found = manager.FindLevelByNamePrefix(TextArgument(block.start), level) > 0;
@@ -89,6 +97,12 @@ SeekMode ChooseStart(const VirezuduManager& manager, const protocol::EnumLevelsB
 
 bool VirezuduManager::FindLevelById(uint32_t level_id, LevelDefinition& level) const {
   return FindLevel(*this, level, [&] { return level.level_id == level_id; });
+}
+
+LevelDefinition VirezuduManager::RequiredLevel(uint32_t level_id, Site missing) const {
+  LevelDefinition level;
+  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, missing);
+  return level;
 }
 
 bool VirezuduManager::FindLevelByName(std::string_view name, LevelDefinition& level) const {
@@ -111,7 +125,7 @@ size_t VirezuduManager::FindLevelByNamePrefix(std::string_view name, LevelDefini
 
 void VirezuduManager::ForEachLevel(std::string_view pattern,
                                    std::function<bool(LevelDefinition&, int32_t)> report) const {
-  LevelNameMatcher matcher(GetLanguage(), pattern, std::move(report));
+  PresentLevels matcher(*this, pattern, std::move(report));
   LevelDefinition level;
   SeekAndStep(level, matcher, 0, true, SeekMode::FIRST);
 }
@@ -143,7 +157,7 @@ void VirezuduManager::feAddLevel(protocol::AddLevelBlock& block) {
   if (LevelDefinition namesake; FindLevelByName(name, namesake)) {
     Raise(Message::ALREADY_EXISTS, Site{282});
   }
-  const LevelDefinition neighbour = RequiredLevel(*this, block.after_level_id, Site{287});
+  const LevelDefinition neighbour = RequiredLevel(block.after_level_id, Site{287});
   ClaimLevelName(neighbour.name);
   if (LevelTable().size() + CountLevelsBeingAddedElsewhere(*this) >= MAX_LEVELS) {
     Raise(Message::TOO_MANY_LEVELS, Site{306});
@@ -162,7 +176,7 @@ void VirezuduManager::feRemoveLevel(protocol::LevelIdBlock& block) {
   const uint32_t level_id = block.level_id;
   if (level_id == DEFAULT_LEVEL_ID) Raise(Message::DEFAULT_LEVEL_PROTECTED, Site{77});
   RefreshLayerCaches();
-  LevelDefinition level = RequiredLevel(*this, level_id, Site{85});
+  LevelDefinition level = RequiredLevel(level_id, Site{85});
   if (IsLevelOfMaster(*this, level_id)) Raise(Message::MASTER_LEVEL_PROTECTED, Site{98});
 
   ClaimLevelName(level.name);
@@ -194,7 +208,7 @@ void VirezuduManager::feRenameLevel(protocol::RenameLevelBlock& block) {
 
 void VirezuduManager::feClaimLevelName(protocol::LevelIdBlock& block) {
   RefreshLayerCaches();
-  ClaimLevelName(RequiredLevel(*this, block.level_id, Site{244}).name);
+  ClaimLevelName(RequiredLevel(block.level_id, Site{244}).name);
 }
 
 void VirezuduManager::feGetLevelId(protocol::GetLevelIdBlock& block) {
@@ -204,7 +218,7 @@ void VirezuduManager::feGetLevelId(protocol::GetLevelIdBlock& block) {
 }
 
 void VirezuduManager::feGetLevelName(protocol::GetLevelNameBlock& block) {
-  CopyText(RequiredLevel(*this, block.level_id, Site{259}).name, block.name);
+  CopyText(RequiredLevel(block.level_id, Site{259}).name, block.name);
 }
 
 void VirezuduManager::feEnumLevels(protocol::EnumLevelsBlock& block) {
@@ -213,11 +227,11 @@ void VirezuduManager::feEnumLevels(protocol::EnumLevelsBlock& block) {
     return callback(match.name.c_str(), match.level_id, static_cast<int16_t>(index),
                     block.user_value) != 0;
   };
-  LevelNameMatcher matcher(GetLanguage(), TextArgument(block.pattern), report);
+  PresentLevels matcher(*this, TextArgument(block.pattern), report);
 
   LevelDefinition level;
   const SeekMode start = ChooseStart(*this, block, level);
-  block.steps = SeekAndStep(level, matcher, block.steps, block.forward != 0, start);
+  block.steps = Enumerate(level, matcher, block.steps, block.forward != 0, start);
 }
 
 }  // namespace kestrune::engine

@@ -36,14 +36,18 @@ void WriteName(VirezuduManager& manager, const ResourceEntry& resource) {
   manager.WriteEntry(name);
 }
 
-void RemoveName(VirezuduManager& manager, const ResourceEntry& resource) {
+// Replaces the name entry by a deletion marker that tells whose name it was.
+void ReplaceEntry(VirezuduManager& manager, const ResourceEntry& resource) {
   ResourceNameEntry name(manager.GetLanguage());
-  name.SetFromResource(resource);
+  name.SetFromResource(manager.VersionWithPart(resource, CHANGED_NAME));
   manager.RemoveEntry(name, [&] { name.hidden_id = resource.resource_id; });
 }
 
 std::unique_ptr<ResourceHandle> OpenForReading(VirezuduManager& manager, ResourceEntry resource) {
-  if (!manager.FindEntryPart(resource, CHANGED_DATA)) Raise(Message::RESOURCE_REFUSED, Site{172});
+  // A new resource has no data, not even empty data, until its first stream is closed.
+  if (!manager.FindEntryPart(resource, CHANGED_DATA) || !resource.data) {
+    Raise(Message::RESOURCE_REFUSED, Site{172});
+  }
   return std::make_unique<ResourceHandle>(resource, manager.ScratchStore(),
                                           *manager.Layer(resource.layer));
 }
@@ -51,8 +55,7 @@ std::unique_ptr<ResourceHandle> OpenForReading(VirezuduManager& manager, Resourc
 void WriteBackResource(VirezuduManager& manager, ResourceHandle& stream) {
   ResourceEntry resource;
   if (!manager.FindResourceById(stream.ResourceId(), resource)) {
-    TraceException("imresour", 316, IMPOSSIBLE_ARGUMENT);
-    Throw(IMPOSSIBLE_ARGUMENT);
+    ThrowTraced("imresour", 316, IMPOSSIBLE_ARGUMENT);
   }
   // The claim of the open has lapsed if there was a commit since.
   manager.ClaimResourceName(resource.name, resource.resource_class);
@@ -78,13 +81,20 @@ bool VirezuduManager::FindResourceById(uint32_t id, ResourceEntry& entry) const 
   return FindEntry(entry);
 }
 
+bool VirezuduManager::FindResourceName(std::string_view name, uint16_t resource_class,
+                                       ResourceNameEntry& entry) const {
+  if (name.size() >= NAME_SIZE) return false;
+  entry.Bind(GetLanguage());
+  entry.resource_class = resource_class;
+  entry.name.Set(name);
+  return FindEntry(entry);
+}
+
 bool VirezuduManager::FindResourceByName(std::string_view name, uint16_t resource_class,
                                          ResourceEntry& entry) const {
-  if (name.size() >= NAME_SIZE) return false;
-  ResourceNameEntry named(GetLanguage());
-  named.resource_class = resource_class;
-  named.name.Set(name);
-  return FindEntry(named) && FindResourceById(named.resource_id, entry);
+  ResourceNameEntry named;
+  return FindResourceName(name, resource_class, named) &&
+         FindResourceById(named.resource_id, entry);
 }
 
 void VirezuduManager::feCreateResource(CreateResourceBlock& block) {
@@ -121,13 +131,8 @@ void VirezuduManager::feOpenResource(OpenResourceBlock& block) {
 
 void VirezuduManager::feCloseResource(MethodBlock& block) {
   auto& stream = ObjectOf<ResourceHandle>(block.target);
-  ResultCode result = FE_OK;
-  if (stream.IsWriting() && !stream.IsBroken()) {
-    RequireWriteAccess(Site{127});
-    result = ResultOf([&] { RunUnitOfWork([&] { WriteBackResource(*this, stream); }); });
-  }
-  if (result != RESTART_REQUEST) FreeObjectHandle(block.target);
-  if (result != FE_OK) Throw(result);
+  if (!stream.IsWriting() || stream.IsBroken()) return FreeObjectHandle(block.target);
+  StoreAndFreeHandle(block.target, Site{127}, [&] { WriteBackResource(*this, stream); });
 }
 
 void VirezuduManager::feReadResource(ReadBlock& block) {
@@ -156,7 +161,7 @@ void VirezuduManager::feSeekResource(SeekResourceBlock& block) {
 
 void VirezuduManager::feDestroyResource(ResourceIdBlock& block) {
   ResourceEntry resource = ClaimResource(*this, block.resource_id, Site{347});
-  RemoveName(*this, resource);
+  ReplaceEntry(*this, resource);
   RemoveEntry(resource);
 }
 
@@ -173,7 +178,7 @@ void VirezuduManager::feRenameResource(RenameResourceBlock& block) {
       other.resource_id != resource.resource_id) {
     Raise(Message::ALREADY_EXISTS, Site{526});
   }
-  RemoveName(*this, resource);
+  ReplaceEntry(*this, resource);
   ChangeEntry(resource, CHANGED_NAME, [&] {
     resource.name = new_name;
     resource.resource_class = block.new_class;
@@ -197,7 +202,7 @@ void VirezuduManager::feEnumResources(EnumResourcesBlock& block) {
   ResourceNameEntry start(GetLanguage());
   start.resource_class = block.resource_class;
   start.name.key = matcher.Pattern().StartKey(block.start);
-  block.steps = SeekAndStep(start, matcher, block.steps, block.forward != 0);
+  block.steps = Enumerate(start, matcher, block.steps, block.forward != 0);
 }
 
 void VirezuduManager::feGetResourceId(GetResourceIdBlock& block) {
@@ -206,13 +211,15 @@ void VirezuduManager::feGetResourceId(GetResourceIdBlock& block) {
 }
 
 void VirezuduManager::feGetResourceSize(GetResourceSizeBlock& block) {
-  const ResourceEntry resource = ResourceOfId(*this, block.resource_id, Site{384});
+  const ResourceEntry resource =
+      VersionWithPart(ResourceOfId(*this, block.resource_id, Site{384}), CHANGED_DATA);
   block.size = resource.size;
   block.compressed = resource.compressed;
 }
 
 void VirezuduManager::feGetResourceName(GetResourceNameBlock& block) {
-  const ResourceEntry resource = ResourceOfId(*this, block.resource_id, Site{471});
+  const ResourceEntry resource =
+      VersionWithPart(ResourceOfId(*this, block.resource_id, Site{471}), CHANGED_NAME);
   CopyText(resource.name, block.name);
   block.resource_class = resource.resource_class;
 }

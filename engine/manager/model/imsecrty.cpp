@@ -12,10 +12,7 @@ namespace {
 using namespace protocol;
 
 std::string_view RequiredName(const char* name, unsigned line) {
-  if (TextArgument(name).empty()) {
-    TraceException("imsecrty", line, IMPOSSIBLE_ARGUMENT);
-    Throw(IMPOSSIBLE_ARGUMENT);
-  }
+  if (TextArgument(name).empty()) ThrowTraced("imsecrty", line, IMPOSSIBLE_ARGUMENT);
   return name;
 }
 
@@ -50,13 +47,14 @@ bool IsOwner(VirezuduManager& manager, const SecurityEntry& account) {
 
 // Lets the Owner, a user with all rights and the user `also_allowed` change the accounts, one
 // connection at a time.
-Accounts ClaimAccounts(VirezuduManager& manager, std::string_view also_allowed = {}) {
+Accounts ClaimAccounts(VirezuduManager& manager,
+                       std::optional<std::string_view> also_allowed = {}) {
   manager.ClaimSecurityName("SECURITY");
   manager.RefreshLayerCaches();
 
   const Accounts accounts(manager);
   const std::optional<SecurityEntry> user = accounts.Find(manager.UserName(), ACCOUNT_USER);
-  if (user && (IsOwner(manager, *user) || accounts.IsUser(*user, also_allowed) ||
+  if (user && (IsOwner(manager, *user) || (also_allowed && accounts.IsUser(*user, *also_allowed)) ||
                EffectiveRights(manager, *user).All() == ALL_RIGHTS)) {
     return accounts;
   }
@@ -71,6 +69,14 @@ bool Report(const Block& block, const SecurityEntry& account, int32_t index) {
 }
 
 }  // namespace
+
+bool VirezuduManager::FindSecurityEntry(std::string_view name, uint16_t kind,
+                                        SecurityEntry& entry) const {
+  if (name.size() > NameKey::MAX_LENGTH) return false;
+  entry.kind = kind;
+  entry.name.Set(name);
+  return FindEntry(entry);
+}
 
 void VirezuduManager::feLogIn(PasswordBlock& block) {
   const SecurityEntry user =
@@ -114,8 +120,7 @@ void VirezuduManager::feRemoveAccount(RemoveAccountBlock& block) {
   const Accounts accounts = ClaimAccounts(*this);
   SecurityEntry account = accounts.Get(TextArgument(block.name), block.kind, Site{200});
   if (IsOwner(*this, account)) Raise(Message::OWNER_CANNOT_BE_REMOVED, Site{205});
-  for (SecurityEntry& user : accounts.List(ACCOUNT_USER)) {
-    if (!(user.membership & account.group_bit)) continue;
+  for (SecurityEntry& user : accounts.MembersOf(account)) {
     user.membership &= ~account.group_bit;
     WriteEntry(user);
   }
@@ -169,7 +174,7 @@ void VirezuduManager::feEnumAccounts(EnumAccountsBlock& block) {
   SecurityEntry start(GetLanguage(), IsShadow());
   start.kind = block.kind;
   start.name.key = matcher.Pattern().StartKey(block.start);
-  block.steps = SeekAndStep(start, matcher, block.steps, block.forward != 0);
+  block.steps = Enumerate(start, matcher, block.steps, block.forward != 0);
 }
 
 void VirezuduManager::feEnumMemberships(EnumMembershipsBlock& block) {
@@ -177,10 +182,8 @@ void VirezuduManager::feEnumMemberships(EnumMembershipsBlock& block) {
   const SecurityEntry account = accounts.Get(TextArgument(block.name), block.kind, Site{412});
   int32_t index = 0;
   for (const SecurityEntry& other :
-       accounts.List(block.kind == ACCOUNT_USER ? ACCOUNT_RIGHTS_GROUP : ACCOUNT_USER)) {
-    const bool joined =
-        (account.membership & other.group_bit) || (other.membership & account.group_bit);
-    if (joined && Report(block, other, index++)) return;
+       block.kind == ACCOUNT_USER ? accounts.GroupsOf(account) : accounts.MembersOf(account)) {
+    if (Report(block, other, index++)) return;
   }
 }
 

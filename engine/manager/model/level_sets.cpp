@@ -9,6 +9,14 @@
 namespace kestrune::engine {
 namespace {
 
+// False when the table is full.
+bool StoreAtIndex(uint32_t level_id, size_t depth, std::vector<uint32_t>& table) {
+  if (depth >= MAX_LEVELS) return false;
+  table.resize(depth + 1, DEFAULT_LEVEL_ID);
+  table[depth] = level_id;
+  return true;
+}
+
 // None for the default level, and for an unknown one.
 std::optional<size_t> HeadingDepth(std::span<const uint32_t> table, uint32_t level_id) {
   const auto found = std::find(table.begin() + 1, table.end(), level_id);
@@ -44,9 +52,8 @@ std::span<const uint32_t> VirezuduManager::LevelTable() {
     LevelCache cache;
     cache.stamp = ChangeCount();
     cache.level_ids = {DEFAULT_LEVEL_ID};
-    ForEachLevel("*", [&](const LevelDefinition& level, int32_t) {
-      if (level.level_id != DEFAULT_LEVEL_ID) cache.level_ids.push_back(level.level_id);
-      return cache.level_ids.size() == MAX_LEVELS;
+    ForEachLevel("*", [&](const LevelDefinition& level, int32_t depth) {
+      return !StoreAtIndex(level.level_id, depth, cache.level_ids);
     });
     cache.members.resize(cache.level_ids.size());
     cache.ranges.resize(cache.level_ids.size());
@@ -56,9 +63,7 @@ std::span<const uint32_t> VirezuduManager::LevelTable() {
 }
 
 HitSet VirezuduManager::GetLevelHits(uint32_t level_id) {
-  LevelDefinition level;
-  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{797});
-  return ReadEntryHits(std::move(level));
+  return ReadEntryHits(RequiredLevel(level_id, Site{797}));
 }
 
 HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
@@ -67,9 +72,8 @@ HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
   if (const auto& cached = level_cache_.members[*depth]) return *cached;
 
   const auto stamp = level_cache_.stamp;
-  LevelDefinition level;
-  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{782});
-  const HitSet members = ReadEntryHits(std::move(level));
+  const HitSet members = ReadEntryHits(RequiredLevel(level_id, Site{782}));
+
   // A query's callback may have run during the reads, and have had the tables begun again.
   if (level_cache_.stamp == stamp) level_cache_.members[*depth] = members;
   return members;

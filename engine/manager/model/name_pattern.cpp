@@ -8,8 +8,6 @@
 namespace kestrune::engine {
 namespace {
 
-constexpr std::string_view WILDCARDS = "*?";
-
 // Sorts behind whatever may follow a prefix in a key.
 constexpr std::string_view BEYOND_PREFIX = "\xFF\xFF";
 
@@ -47,10 +45,9 @@ NamePattern::NamePattern(const Language& language, std::string_view pattern, uin
       syntax_(syntax),
       relation_(relation) {
   const bool term = syntax == Syntax::TERM;
-  const size_t wildcard = pattern_.find_first_of(WILDCARDS);
-  const std::string prefix =
-      term ? protocol::TermLiteralPrefix(pattern_) : pattern_.substr(0, wildcard);
-  has_wildcard_ = term ? protocol::TermHasWildcard(pattern_) : wildcard != std::string::npos;
+  const std::string prefix = term ? protocol::TermLiteralPrefix(pattern_)
+                                  : pattern_.substr(0, pattern_.find_first_of(protocol::WILDCARDS));
+  has_wildcard_ = term ? protocol::TermHasWildcard(pattern_) : protocol::HasWildcard(pattern_);
   prefix_key_ = has_wildcard_ ? SharedKeyStart(language, prefix) : language.NormaliseWord(prefix);
 }
 

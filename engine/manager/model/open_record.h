@@ -11,10 +11,10 @@ namespace kestrune::engine {
 
 class VirezuduManager;
 
-class OpenRecord : public HandleObject {};
+class RecordContent : public HandleObject {};
 
 // Reads the content as it was when the record was opened, from a copy in the scratch store.
-class RecordBeingRead final : public OpenRecord {
+class RecordBeingRead final : public RecordContent {
  public:
   RecordBeingRead(VirezuduManager& manager, const IndexedContent& content);
   ~RecordBeingRead() override;
@@ -28,7 +28,7 @@ class RecordBeingRead final : public OpenRecord {
 };
 
 // Gathers the content that the record gets when its handle is closed.
-class RecordBeingWritten final : public OpenRecord {
+class RecordBeingWritten final : public RecordContent {
  public:
   explicit RecordBeingWritten(const RecordEntry& record)
       : tumbler(record.tumbler), record_id(record.record_id) {}

@@ -72,8 +72,7 @@ void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
 }
 
 void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
-  LevelDefinition level;
-  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{577});
+  const LevelDefinition level = RequiredLevel(level_id, Site{577});
 
   // The claim on the ID comes first. Whoever removes the level claims its name and then looks for
   // this claim, so at least one of the two sees the other.
@@ -90,8 +89,7 @@ void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
 }
 
 void VirezuduManager::RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id) {
-  LevelDefinition level;
-  if (!FindLevelById(level_id, level)) Raise(Message::NOT_FOUND, Site{553});
+  RequiredLevel(level_id, Site{553});
   UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
   LevelIndexEntry member(level_id, tumbler);
   RemoveEntry(member);

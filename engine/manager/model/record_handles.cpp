@@ -71,10 +71,7 @@ void VirezuduManager::feCreateRecord(protocol::CreateRecordBlock& block) {
   RecordEntry record;
   record.level_id = block.level_id;
   RunUnitOfWork([&] {
-    LevelDefinition level;
-    if (record.level_id != DEFAULT_LEVEL_ID && !FindLevelById(record.level_id, level)) {
-      Raise(Message::NOT_FOUND, Site{110});
-    }
+    if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(record.level_id, Site{110});
     const Tumbler after = block.after ? TumblerOf(block.after) : Tumbler();
     record.tumbler = Tumbler::Between(after, NextRecordTumbler(after));
     // No hit list could hold a position from the end mark on.
@@ -96,7 +93,7 @@ void VirezuduManager::feOpenRecord(protocol::OpenRecordBlock& block) {
   RecordEntry record;
   if (!FindRecordEntry(TumblerOf(block.path), record)) Raise(Message::RECORD_NOT_FOUND, Site{226});
 
-  std::unique_ptr<OpenRecord> opened;
+  std::unique_ptr<RecordContent> opened;
   if (for_writing) {
     opened = std::make_unique<RecordBeingWritten>(record);
   } else {
@@ -123,14 +120,9 @@ void VirezuduManager::feWriteRecord(protocol::WriteBlock& block) {
 
 void VirezuduManager::feCloseRecord(protocol::CloseRecordBlock& block) {
   protocol::EngineHandle* handle = block.header.target;
-  ResultCode result = 0;
-  if (const auto* written = dynamic_cast<RecordBeingWritten*>(&ObjectOf<OpenRecord>(handle))) {
-    RequireWriteAccess(Site{214});  // A commit since the open has given it up.
-    result = ResultOf([&] { RunUnitOfWork([&] { CommitRecord(*this, *written); }); });
-  }
-  // A request that is run again needs its handle; after any other failure the caller has none.
-  if (result != RESTART_REQUEST) FreeObjectHandle(handle);
-  if (result != 0) Throw(result);
+  const auto* written = dynamic_cast<RecordBeingWritten*>(&ObjectOf<RecordContent>(handle));
+  if (!written) return FreeObjectHandle(handle);
+  StoreAndFreeHandle(handle, Site{214}, [&] { CommitRecord(*this, *written); });
 }
 
 }  // namespace kestrune::engine

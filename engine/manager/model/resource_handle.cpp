@@ -8,11 +8,6 @@ namespace {
 
 constexpr BlockCategory CATEGORY = BlockCategory::RESOURCE_DATA;
 
-[[noreturn]] void Fail(unsigned line, ResultCode code) {
-  TraceException("imresour", line, code);
-  Throw(code);
-}
-
 }  // namespace
 
 ResourceHandle::ResourceHandle(const ResourceEntry& resource, PageStore& scratch)
@@ -44,13 +39,13 @@ ResourceHandle::~ResourceHandle() {
 
 template <typename Use>
 auto ResourceHandle::UseStream(unsigned line, Use use) {
-  if (broken_ || finished_) Fail(line, IMPOSSIBLE_ARGUMENT);
+  if (broken_ || finished_) ThrowTraced("imresour", line, IMPOSSIBLE_ARGUMENT);
   try {
     return use();
   } catch (...) {
     broken_ = true;
     // Run again, the request would go on from the middle of what it had done.
-    if (CurrentErrorCode() == RESTART_REQUEST) Fail(497, BLOCK_CHAIN_CHANGED);
+    if (CurrentErrorCode() == RESTART_REQUEST) ThrowTraced("imresour", 497, BLOCK_CHAIN_CHANGED);
     throw;
   }
 }

@@ -1,16 +1,15 @@
 #include "engine/manager/model/security_entry.h"
 
+#include "engine/storage/files/file_header.h"
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {
 namespace {
 
-constexpr uint16_t NEGATED_PASSWORD_FORMAT = 10;
-
 // With the top bit set, no text of ASCII characters scrambles to a zero byte.
 constexpr uint8_t PASSWORD_MASK = 0xA5;
 
-bool NegatesPasswords() { return CurrentFormatNumber() == NEGATED_PASSWORD_FORMAT; }
+bool NegatesPasswords() { return CurrentFormatNumber() == OLDEST_FILE_FORMAT; }
 
 std::string Scramble(std::string_view text) {
   std::string scrambled(text);

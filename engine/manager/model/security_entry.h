@@ -35,7 +35,7 @@ class SecurityEntry final : public IndexRecord {
   // Not stored: it chooses the tree, so that a shadow has accounts beside those of its master.
   bool of_shadow = false;
 
-  uint16_t kind = 0;  // 1 rights group, 2 user.
+  uint16_t kind = 0;  // One of protocol::ACCOUNT_*.
   NameKey name;
   std::string password;     // Scrambled.
   uint32_t membership = 0;  // Of a user: the bits of its rights groups.

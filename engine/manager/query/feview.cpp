@@ -6,7 +6,6 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/query/retry.h"
-#include "engine/manager/query/retry.h"
 #include "engine/manager/query/text_scan.h"
 
 namespace kestrune::engine {
@@ -157,7 +156,7 @@ HitSet QueryEvaluation::Apply(const Node& node) {
 
 HitSet QueryEvaluation::ScanText(const Node& node, const HitSet& operand) {
   const uint32_t distance = (node.value & UINT16_MAX) + 1;
-  const size_t group_size = node.value >> 16;
+  const size_t group_size = node.value >> PHRASE_COUNT_SHIFT;
   if (group_size > next_) Throw(IMPOSSIBLE_ARGUMENT);
 
   std::vector<PhraseNode> group;

@@ -93,6 +93,12 @@ class HitSet {
 
   // The entries with the indexes `first` through `last`.
   static HitSet CopyRange(const HitSet& source, uint32_t first, uint32_t last);
+  // The same for `count` entries, or as many as there are.
+  HitSet Slice(uint32_t first, uint32_t count) const {
+    if (count == 0) return {};
+    return CopyRange(*this, first, first + std::min(count - 1, UINT32_MAX - first));
+  }
+
   // The entries not below `from` and below `to`.
   static HitSet CopyBetween(const HitSet& source, const Tumbler& from, const Tumbler& to);
   // QN_AND, QN_OR, QN_XOR, or QN_NOT for `a` minus `b`. Any other operator gives the empty set.

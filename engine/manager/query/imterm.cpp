@@ -75,7 +75,11 @@ class TermsWithHits final : public KeyMatcher {
  public:
   TermsWithHits(VirezuduManager& manager, KeyMatcher& terms) : manager_(manager), terms_(terms) {}
 
-  bool OnMatch(IndexRecord& entry, int32_t index) override { return terms_.OnMatch(entry, index); }
+  bool OnMatch(IndexRecord& entry, int32_t index) override {
+    if (terms_.OnMatch(entry, index)) return true;
+    manager_.WritePendingHits();  // The callback may have changed a record.
+    return false;
+  }
 
   KeyMatch Compare(IndexRecord& entry) override {
     const KeyMatch match = terms_.Compare(entry);
@@ -90,10 +94,11 @@ class TermsWithHits final : public KeyMatcher {
 };
 
 template <typename Entry>
-void Enumerate(VirezuduManager& manager, Entry start, KeyMatcher& terms, EnumTermsBlock& block) {
+void EnumerateTerms(VirezuduManager& manager, Entry start, KeyMatcher& terms,
+                    EnumTermsBlock& block) {
   manager.WritePendingHits();
   TermsWithHits<Entry> matcher(manager, terms);
-  block.steps = manager.SeekAndStep(start, matcher, block.steps, block.forward != 0);
+  block.steps = manager.Enumerate(start, matcher, block.steps, block.forward != 0);
 }
 
 // True ends the enumeration.
@@ -108,8 +113,8 @@ void EnumerateWords(VirezuduManager& manager, EnumTermsBlock& block) {
                              [&](FieldWordEntry& word, int32_t index) {
                                return ReportTerm(block, language.WordOfKey(word.value), index);
                              });
-  Enumerate(manager, FieldWordEntry(block.item_id, matcher.Pattern().StartKey(block.start)),
-            matcher, block);
+  EnumerateTerms(manager, FieldWordEntry(block.item_id, matcher.Pattern().StartKey(block.start)),
+                 matcher, block);
 }
 
 template <typename Entry>
@@ -123,7 +128,7 @@ void EnumerateValues(VirezuduManager& manager, const ItemDefinition& item, EnumT
   }
   ValueMatcher<Entry> matcher(
       item, [&](const std::string& text, int32_t index) { return ReportTerm(block, text, index); });
-  Enumerate(manager, Entry(item.item_id, start), matcher, block);
+  EnumerateTerms(manager, Entry(item.item_id, start), matcher, block);
 }
 
 }  // namespace

@@ -36,9 +36,7 @@ void QueryView::CombineWith(QueryNodeType op, const HitSet& set) {
 }
 
 void QueryView::CombineRange(QueryNodeType op, QueryView& other, uint32_t first, uint32_t count) {
-  if (count == 0) return;
-  const uint32_t last = first + std::min(count - 1, UINT32_MAX - first);
-  CombineWith(op, HitSet::CopyRange(other.set_, first, last));
+  CombineWith(op, other.set_.Slice(first, count));
 }
 
 void QueryView::CombineBetween(QueryNodeType op, QueryView& other, const Tumbler& from,

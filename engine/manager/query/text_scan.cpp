@@ -3,7 +3,6 @@
 #include "engine/manager/content/content_scanner.h"
 #include "engine/manager/content/record_reader.h"
 #include "engine/manager/entry/imanager.h"
-#include "engine/manager/model/item_entries.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/phrase_matchers.h"
 #include "engine/manager/query/retry.h"
@@ -12,23 +11,12 @@
 namespace kestrune::engine {
 namespace {
 
-uint32_t WholeTextItem(const VirezuduManager& manager) {
-  ItemDefinition item;
-  if (!manager.FindItemByName(WHOLE_TEXT_ITEM_NAME, protocol::ITEM_WHOLE_TEXT, item))
-    RaiseDamaged();
-  return item.item_id;
-}
-
 template <typename Matcher>
 HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phrase,
                    uint32_t distance) {
-  Matcher matcher(phrase, distance, [&manager](uint32_t id) {
-    ItemDefinition item;
-    return manager.FindItemById(id, item) ? ItemIndexing{item.value_type, item.index_options}
-                                          : ItemIndexing{};
-  });
+  Matcher matcher(phrase, distance, [&manager](uint32_t id) { return manager.IndexingOf(id); });
   ContentScanner scanner(matcher, manager.GetLanguage(), manager.GetTextModel(),
-                         RetryWhenDisturbed([&] { return WholeTextItem(manager); }),
+                         RetryWhenDisturbed([&] { return manager.WholeTextItemId(); }),
                          CurrentFormatNumber());
   scanner.ReportSingleCharacters(phrase.HasPunctuation());
   RecordReader reader(manager.Dictionary(), manager.GetLanguage());

@@ -131,7 +131,7 @@ void VirezuduManager::FlushShadowIntoMaster(uint32_t ticket) {
 }
 
 bool VirezuduManager::FinishCommitToMaster() {
-  const SharedVirezuduCall call(Shared(BASE_LAYER));
+  const SharedVirezuduCall call = Shared(BASE_LAYER).BeginCall();
   PageStore& shadow = WritableStore();
   CommitReceipt receipt(WritableFile().Identity());
   const bool finished = RetryWhenDisturbed([&] {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ struct FileDescription {
   std::array<uint16_t, 3> creation_values = {};
   ScrambleMode scramble_mode = ScrambleMode::B;
   uint16_t format = NEWEST_FILE_FORMAT;
+  std::optional<FileIdentity> identity = {};  // Drawn at random unless given.
 };
 
 enum class BlockMask { NONE, FIXED, PAGE_SEED };

@@ -70,7 +70,7 @@ void PagedFile::Create(FileDescription description) {
   // Format 16 in mode A has a seed that the file does not hold, so it could not be read back.
   if (description.format == NEWEST_FILE_FORMAT) description.scramble_mode = ScrambleMode::B;
   std::random_device random;
-  const FileIdentity identity{random(), random()};
+  const FileIdentity identity = description.identity.value_or(FileIdentity{random(), random()});
   page_seed_ = identity.a;
 
   const IdentityBlock identity_block = IdentityBlock::Describe(description, identity);

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/engine/manager/support/engine_fixture.h"
+#include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
 namespace {
@@ -203,6 +203,39 @@ TEST_F(Resources, AnotherConnectionIsKeptOutAndItsCommitBreaksAReader) {
   const ReadBlock read{.buffer = rest.data(), .count = 20000};
   EXPECT_EQ(Attempt(reader, FE_READ_RESOURCE, ReadBlock(read)), FE_ERROR_CHANGED);
   EXPECT_EQ(Attempt(reader, FE_READ_RESOURCE, ReadBlock(read)), FE_ERROR_INTERNAL);
+}
+
+TEST_F(Resources, ANewOneCannotBeReadBeforeItIsClosed) {
+  for (const bool compressed : {false, true}) {
+    const CreateResourceBlock create{{}, nullptr, "Empty", CLASS, compressed};
+    const auto created = Send(book_, FE_CREATE_RESOURCE, create);
+    const uint32_t id = created.resource_id;
+    EXPECT_EQ(Failure(book_, FE_OPEN_RESOURCE, OpenResourceBlock{.resource_id = id}),
+              "-121 36.172");
+    Send(created.handle, FE_CLOSE_RESOURCE);
+    book_.Commit();
+    EXPECT_EQ(book_.ReadResource(id), "");
+    Send(book_, FE_DESTROY_RESOURCE, ResourceIdBlock{.resource_id = id});
+  }
+}
+
+TEST_F(Resources, AnEnumerationMissesNoneWhenItsCallbackDestroysAndCommits) {
+  for (const uint16_t forward : {1, 0}) {
+    for (int i = 0; i < 300; ++i) book_.AddResource(std::to_string(i).c_str(), CLASS, "data");
+    EnumResourcesBlock block{.start = forward ? nullptr : START_AT_END,
+                             .pattern = "*",
+                             .resource_class = CLASS,
+                             .forward = forward,
+                             .user_value = &book_};
+    block.callback = [](const char*, uint16_t, uint32_t id, uint16_t, void* user) -> int16_t {
+      const Infobase& book = *static_cast<Infobase*>(user);
+      Send(book, FE_DESTROY_RESOURCE, ResourceIdBlock{.resource_id = id});
+      if (id % 100 == 0) book.Commit();
+      return 0;
+    };
+    Send(book_, FE_ENUM_RESOURCES, block);
+    EXPECT_EQ(List(book_, {.pattern = "*"}), Listing{});
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Random changes in nested transactions, against a plain model. For a longer hunt:
 //
-//   build/tests/engine_model_tests --gtest_filter='Model.*' --gtest_shuffle --gtest_repeat=500
+//   build/tests/engine_model_tests --gtest_filter='*Model.*' --gtest_shuffle --gtest_repeat=500
 #include <gtest/gtest.h>
 
 #include "tests/engine/manager/model/random_editor.h"
+#include "tests/engine/manager/support/older_formats.h"
 
 namespace kestrune::test {
 namespace {
@@ -15,6 +16,9 @@ unsigned Seed() {
 
 class Model : public testing::Test {
  protected:
+  explicit Model(std::optional<OlderFormat> format = {})
+      : book_(format ? CreateOlder(engine_, "book.kbx", *format) : engine_.Create("book.kbx")) {}
+
   void Run(const std::string& file, int steps) {
     saved_ = {editor_.plain};
     for (int step = 0; step < steps && !HasFailure(); ++step) {
@@ -26,10 +30,20 @@ class Model : public testing::Test {
     Reopen(file);
   }
 
+  void RunInShadow(int steps) {
+    const PlainInfobase master = editor_.plain;
+    for (const Named& level : master.levels) editor_.protected_levels.insert(level.id);
+
+    book_.Close();
+    book_ = engine_.CreateShadow("shadow.kbx", "book.kbx");
+    Run("shadow.kbx", steps);
+    ExpectSame(engine_.Open("book.kbx"), master, editor_.issued_ids);
+  }
+
   void Check() { ExpectSame(book_, editor_.plain, editor_.issued_ids); }
 
   TestEngine engine_;
-  Infobase book_ = engine_.Create("book.kbx");
+  Infobase book_;
   RandomEditor editor_{book_, Seed()};
 
  private:
@@ -85,14 +99,22 @@ TEST_F(Model, AnInfobaseEqualsItsModel) {
 TEST_F(Model, AShadowEqualsItsModelAndLeavesTheMasterAlone) {
   for (int i = 0; i < 250; ++i) editor_.Edit();
   book_.Commit();
-  const PlainInfobase master = editor_.plain;
-  for (const Named& level : master.levels) editor_.protected_levels.insert(level.id);
-
-  book_.Close();
-  book_ = engine_.CreateShadow("shadow.kbx", "book.kbx");
-  Run("shadow.kbx", 1200);
-  ExpectSame(engine_.Open("book.kbx"), master, editor_.issued_ids);
+  RunInShadow(1200);
 }
+
+class OlderModel : public Model, public testing::WithParamInterface<OlderFormat> {
+ protected:
+  OlderModel() : Model(GetParam()) { editor_.has_record_ids = GetParam().number != 10; }
+};
+
+TEST_P(OlderModel, AnInfobaseAndThenItsShadowEqualTheirModel) {
+  book_.Commit();
+  Run("book.kbx", 400);
+  RunInShadow(300);
+}
+
+INSTANTIATE_TEST_SUITE_P(, OlderModel, testing::ValuesIn(OLDER_FORMATS),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace kestrune::test

@@ -104,7 +104,9 @@ void RandomEditor::CreateRecord() {
     EXPECT_LT(place, next->first);
   }
   record.id = Send(book_, FE_GET_RECORD_ID, GetRecordIdBlock{.path = &path}).record_id;
-  EXPECT_TRUE(issued_ids.insert(record.id).second) << "ID " << record.id << " was used before";
+  if (has_record_ids) {
+    EXPECT_TRUE(issued_ids.insert(record.id).second) << "ID " << record.id << " was used before";
+  }
   plain.records[place] = record;
 }
 

@@ -18,6 +18,7 @@ class RandomEditor {
   size_t Below(size_t limit) { return random_() % limit; }
 
   PlainInfobase plain;
+  bool has_record_ids = true;  // The oldest format has none, and answers 0.
   std::set<uint32_t> issued_ids;
   std::set<uint32_t> protected_levels;  // In a shadow, those of the master.
 

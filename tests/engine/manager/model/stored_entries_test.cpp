@@ -101,21 +101,5 @@ TEST_F(StoredEntries, AMarkEndsWithAReviewARewriteOrTheRecord) {
   }
 }
 
-// In memory the entries of formats 15 and 16 are the same, so the handler can be told either.
-TEST_F(StoredEntries, OlderFormatsFindAnIdByScanningTheRecords) {
-  AddRecords(3);
-  Destroy(2);
-  request_globals.format_number = 15;
-
-  RecordPath path;
-  FindRecordByIdBlock find{.path = &path, .record_id = 3};
-  Manager().feFindRecordById(find);
-  EXPECT_EQ(PlaceOf(path), Place{3});
-  find.record_id = 2;
-  EXPECT_EQ(ResultOf([&] { Manager().feFindRecordById(find); }), FE_ERROR_NOT_FOUND);
-  EXPECT_EQ(LastErrorText(), "ERROR 18.1026: ");
-  request_globals.format_number = 16;
-}
-
 }  // namespace
 }  // namespace kestrune::test

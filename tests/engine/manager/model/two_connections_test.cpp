@@ -135,15 +135,23 @@ TEST_P(Racing, ARemovedFieldStaysRemoved) {
   EXPECT_EQ(Failure(Late(), FE_READ_FIELD, ReadFieldBlock{.item_id = field}), "-121 18.175");
 }
 
-TEST_P(Racing, ANameGivenElsewhereIsTakenEvenOnALevelChangedHere) {
+TEST_P(Racing, ANameGivenElsewhereCountsEvenForWhatWasChangedHere) {
   const RecordPath heading = early_.AddRecord(nullptr, "heading", chapter_);
   early_.Commit();
   Send(Late(), FE_REFRESH_VIREZUDU);
   Destroy(Late(), heading);
   EXPECT_EQ(Find(Late(), {{QN_LEVEL, chapter_}}), Places{});
+  Late().RewriteRecord(first_, InItem(red_, "marked"));
+  EXPECT_EQ(Find(Late(), {{QN_FIELD, red_}}).size(), 1u);
   Send(early_, FE_RENAME_LEVEL, RenameLevelBlock{.old_name = "Chapter", .new_name = "Part"});
+  Send(early_, FE_RENAME_FIELD, RenameFieldBlock{{}, "Red", ITEM_GROUP, "Pink", ITEM_GROUP});
   early_.Commit();
+
   EXPECT_EQ(Failure(Late(), FE_ADD_LEVEL, AddLevelBlock{.name = "Part"}), "-5 17.282");
+  EXPECT_EQ(Levels(Late()).back(), (Named{chapter_, "Part"}));
+  char name[NAME_SIZE];
+  Send(Late(), FE_GET_FIELD_NAME, GetFieldNameBlock{.item_id = red_, .name = name});
+  EXPECT_STREQ(name, "Pink");
 }
 
 TEST_F(TwoConnections, RecordIdsFollowOnAndNeverRepeat) {
