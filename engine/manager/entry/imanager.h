@@ -447,7 +447,8 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void FlushTopLayer(const std::function<void()>& before_commit = {});
   void RequireUnsharedShadow(unsigned depth_line, Site no_shadow, Site shared);
   void FlushShadowIntoMaster(uint32_t ticket);
-  void FlushEntries();
+  void FlushEntries();                        // commit_flush.cpp
+  void StoreTitle(const std::string& title);  // With the commit that is under way.
 
   // Turns the item's name entry into a deletion marker that tells whose name it was.
   void RewriteItemName(const ItemDefinition& definition);

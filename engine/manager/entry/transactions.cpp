@@ -1,25 +1,8 @@
 // The manager's nested transactions. Each level is a level of the top layer, which holds its
 // changes, and one of the writable layer, which holds its claims.
 #include "engine/manager/entry/imanager.h"
-#include "engine/manager/model/key_matchers.h"
 
 namespace kestrune::engine {
-namespace {
-
-// Calls `flush` with each entry of the top layer that is of the class of `source`.
-template <typename Entry, typename Flush>
-void ForEachChange(const LayerStack& layers, Entry source, Flush flush) {
-  source.layer = layers.TopIndex();
-  source.ForEach(layers.TopStore(), [&] { flush(source); });
-}
-
-template <typename Entry>
-void FlushAll(LayerStack& layers, Entry spare,
-              LayerStack::Orphans orphans = LayerStack::Orphans::DROP) {
-  ForEachChange(layers, spare, [&](Entry& source) { layers.FlushEntry(spare, source, orphans); });
-}
-
-}  // namespace
 
 VirezuduManager::UnitOfWork::UnitOfWork(VirezuduManager& manager)
     : manager_(manager), file_level_(manager.WritableStore()), top_level_(manager.TopStore()) {}
@@ -91,7 +74,7 @@ void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) 
   WritableStore().BeginWrite();
   FlushEntries();
   if (before_commit) before_commit();
-  if (pending_title_) WritableTransaction().SetTitleInfo({.title = pending_title_});
+  if (pending_title_) StoreTitle(*pending_title_);
   file_level.Commit();
   pending_title_.reset();
 
@@ -100,24 +83,8 @@ void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) 
   TopStore().BeginLevel();
 }
 
-void VirezuduManager::FlushEntries() {
-  FlushAll(*this, LevelDefinition());
-  ForEachChange(*this, ResourceEntry(), [&](ResourceEntry& source) {
-    ResourceEntry spare;
-    source.commit_stamp = WritableStore().Stamp();
-    FlushEntry(spare, source);
-  });
-  FlushAll(*this, ResourceNameEntry(GetLanguage()));
-  ForEachChange(*this, RecordEntry(),
-                [&](RecordEntry& source) { WriteRecordEntryCallback(source); });
-  FlushAll(*this, RecordIdEntry());
-  FlushAll(*this, ItemDefinition(GetLanguage()));
-  FlushAll(*this, ItemNameEntry(GetLanguage()));
-  FlushAll(*this, FieldWordEntry(), Orphans::KEEP);
-  FlushAll(*this, FieldLongEntry(), Orphans::KEEP);
-  FlushAll(*this, FieldNumberEntry(), Orphans::KEEP);
-  FlushAll(*this, LevelIndexEntry());
-  FlushAll(*this, SecurityEntry(GetLanguage(), Shared(writable_index_).IsShadow()));
+void VirezuduManager::StoreTitle(const std::string& title) {
+  WritableTransaction().SetTitleInfo({.title = title});
 }
 
 }  // namespace kestrune::engine
