@@ -72,6 +72,9 @@ KbxStatus MapEngineError(int16_t code) noexcept {
   if (code == FE_OK) return STATUS_OK;
   const char* text = GetEngineErrorText();
   WriteError({text != nullptr ? text : "feGetLastError returned NULL"});
+  if (text != nullptr && *text == '\0') {  // Some failures are a bare result.
+    WriteError({"The engine failed with result ", std::to_string(code), "."});
+  }
   return ClassOfEngineError(code);
 }
 

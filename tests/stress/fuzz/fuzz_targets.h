@@ -15,10 +15,12 @@ struct FuzzTarget {
   void (*run)(ByteView input);
 };
 
-extern const FuzzTarget QUERY_TARGET, SEARCH_TARGET, CONTENT_TARGET, BITMAP_TARGET, METAFILE_TARGET;
+extern const FuzzTarget QUERY_TARGET, SEARCH_TARGET, CONTENT_TARGET, REQUEST_TARGET, BITMAP_TARGET,
+    METAFILE_TARGET;
 
-inline constexpr const FuzzTarget* FUZZ_TARGETS[] = {&QUERY_TARGET, &SEARCH_TARGET, &CONTENT_TARGET,
-                                                     &BITMAP_TARGET, &METAFILE_TARGET};
+inline constexpr const FuzzTarget* FUZZ_TARGETS[] = {&QUERY_TARGET,   &SEARCH_TARGET,
+                                                     &CONTENT_TARGET, &REQUEST_TARGET,
+                                                     &BITMAP_TARGET,  &METAFILE_TARGET};
 
 inline void Promise(bool kept, const char* what) {
   if (!kept) throw std::logic_error(what);
