@@ -51,6 +51,8 @@ class WordRule {
     return Belongs(rows_[previous].class_bits, byte, next);
   }
 
+  bool IsNeverInWord(uint8_t byte) const { return membership_[byte] == Membership::NEVER; }
+
   // The length of the word that `text` starts with, at most `limit`; 0 when it starts with none.
   size_t WordLength(ByteView text, size_t limit = SIZE_MAX) const {
     const size_t end = std::min(text.size(), limit);

@@ -61,7 +61,9 @@ std::string ToUtf8(char32_t c) {
 }  // namespace
 
 std::string ToWindows1252(std::string_view utf8, size_t& lost) {
-  std::string text;
+  const auto is_ascii = [](uint8_t byte) { return byte < FIRST_HIGH; };
+  std::string text(utf8.begin(), std::ranges::find_if_not(utf8, is_ascii));
+  utf8.remove_prefix(text.size());
   while (!utf8.empty()) {
     const char32_t c = TakeCharacter(utf8);
     if (c < FIRST_HIGH || (c >= FIRST_HIGH + CHOSEN.size() && c <= LAST_HIGH)) {

@@ -158,6 +158,11 @@ std::optional<size_t> File::ReadAt(uint64_t offset, ByteSpan buffer) const {
   return ReadAll(descriptor_, offset, buffer);
 }
 
+bool File::Holds(uint64_t offset, ByteView expected) const {
+  Bytes found(expected.size());
+  return ReadAll(descriptor_, offset, found) == found.size() && std::ranges::equal(found, expected);
+}
+
 bool File::WriteAt(uint64_t offset, ByteView data) {
   if (data.empty()) return true;
   if (!Allowed({Kind::WRITE, path_, offset, data})) return false;

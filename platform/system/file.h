@@ -34,6 +34,9 @@ class File {
 
   // The number of bytes read: fewer than asked only at the end of the file.
   std::optional<size_t> ReadAt(uint64_t offset, ByteSpan buffer) const;
+  // Whether the file holds just `expected` there. It costs a third of a read, since it needs no
+  // lock: half a write that looks like the old bytes is as good as a read made before it.
+  bool Holds(uint64_t offset, ByteView expected) const;
   // Writes all of `data`. It is on disk only after Flush.
   [[nodiscard]] bool WriteAt(uint64_t offset, ByteView data);
   std::optional<uint64_t> Size() const;

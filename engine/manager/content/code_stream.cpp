@@ -13,15 +13,33 @@ constexpr uint32_t MORE_GROUPS = 8;
 constexpr uint32_t NIBBLE_BITS = 4;
 constexpr uint32_t NIBBLE_MASK = 15;
 
-constexpr uint32_t RUN_ESCAPE = 8;
 constexpr uint32_t MIN_RUN = 3;
 constexpr uint32_t MAX_RUN = 65535;
 constexpr uint32_t MAX_NUMBER = 0xFFFF;
 
-uint32_t NumberOfCode(uint16_t code) { return code + (code >= RUN_ESCAPE); }
-uint16_t CodeOfNumber(uint32_t number) {
-  return static_cast<uint16_t>(number - (number > RUN_ESCAPE));
-}
+// What a byte does to `partial`, the front of a number that the bytes before it have begun. Each
+// nibble gives the number so far, which counts if it is the last nibble.
+struct ByteStep {
+  uint8_t low_ends, ends;  // How many numbers end with the low nibble, and with the whole byte.
+  // The second number is partial * high_factor + high, the new front partial * next_factor + next.
+  uint8_t high_factor, next_factor;
+  uint16_t high, next;
+};
+
+constexpr auto BYTE_STEPS = [] {
+  std::array<ByteStep, 256> steps{};
+  for (uint32_t byte = 0; byte < steps.size(); ++byte) {
+    const bool low_more = byte & MORE_GROUPS, high_more = byte >> NIBBLE_BITS & MORE_GROUPS;
+    ByteStep& step = steps[byte];
+    step.low_ends = !low_more;
+    step.ends = !low_more + !high_more;
+    step.high_factor = low_more << GROUP_BITS;
+    step.high = ((byte & GROUP_MASK) + 1) * step.high_factor + (byte >> NIBBLE_BITS & GROUP_MASK);
+    step.next_factor = high_more * step.high_factor << GROUP_BITS;
+    step.next = high_more * (step.high + 1) << GROUP_BITS;
+  }
+  return steps;
+}();
 
 }  // namespace
 
@@ -98,41 +116,15 @@ void CodeStream::OpenForReading(PageStore& store, const BlockAddress& address) {
 
 uint16_t CodeStream::ReadCode() {
   uint16_t code = END;
-  ReadCodes({&code, 1});
+  ReadCodes(1, [&](uint16_t next) { code = next; });
   return code;
 }
 
-size_t CodeStream::ReadCodes(std::span<uint16_t> codes) {
-  size_t count = 0;
-  while (count < codes.size()) {
-    if (repeats_ != 0) {
-      codes[count++] = previous_;
-      --repeats_;
-    } else if (!HasNumber() || (numbers_[next_number_] == RUN_ESCAPE && !StartRun())) {
-      codes[count++] = END;
-      break;
-    } else if (repeats_ == 0) {
-      count += TakePlainCodes(codes.subspan(count));
-    }
-  }
-  return count;
-}
-
-// Delivers the unpacked numbers up to the next run; the first is none.
-size_t CodeStream::TakePlainCodes(std::span<uint16_t> codes) {
-  const uint32_t* const numbers = &numbers_[next_number_];
-  const size_t limit = std::min(codes.size(), number_count_ - next_number_);
-  size_t count = 0;
-  for (; count < limit && numbers[count] != RUN_ESCAPE; ++count) {
-    codes[count] = CodeOfNumber(numbers[count]);
-  }
-  next_number_ += count;
-  previous_ = codes[count - 1];
-  return count;
-}
-
-// Takes the escape and the length behind it. False when the data ends between them.
-bool CodeStream::StartRun() {
+// Starts the run that comes next, if one does. The data may end between its escape and its length.
+bool CodeStream::HasCode() {
+  if (repeats_ != 0) return true;
+  if (!HasNumber()) return false;
+  if (numbers_[next_number_] != RUN_ESCAPE) return true;
   ++next_number_;
   if (!HasNumber()) return false;
   repeats_ = numbers_[next_number_++] + MIN_RUN;
@@ -154,17 +146,15 @@ bool CodeStream::HasNumber() {
 void CodeStream::UnpackNumbers(ByteView bytes) {
   size_t count = 0;
   uint32_t partial = partial_number_, all_bits = 0;
-  const auto take = [&](uint32_t nibble) {
-    const uint32_t number = partial + (nibble & GROUP_MASK);
-    const uint32_t more = nibble >> GROUP_BITS;
-    numbers_[count] = number;
-    all_bits |= number;
-    count += more ^ 1;
-    partial = (number + 1) << GROUP_BITS & -more;
-  };
   for (const uint8_t byte : bytes) {
-    take(byte & NIBBLE_MASK);
-    take(byte >> NIBBLE_BITS);
+    const ByteStep& step = BYTE_STEPS[byte];
+    const uint32_t low = partial + (byte & GROUP_MASK);
+    const uint32_t high = partial * step.high_factor + step.high;
+    numbers_[count] = low;
+    numbers_[count + step.low_ends] = high;
+    count += step.ends;
+    all_bits |= low | high;
+    partial = partial * step.next_factor + step.next;
   }
   if (all_bits > MAX_NUMBER) RaiseDamaged();
   partial_number_ = partial;

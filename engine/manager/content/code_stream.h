@@ -1,6 +1,7 @@
 // A series of 16-bit codes, packed into nibbles in a chain of blocks. See docs/content-format.md.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,20 +35,41 @@ class CodeStream {
   void OpenForReading(PageStore& store, const BlockAddress& address);
   uint16_t ReadCode();
 
-  // Fills `codes`, stopping after END. Gives the number delivered.
-  size_t ReadCodes(std::span<uint16_t> codes);
+  // Hands some of the next codes to `take`: at most `most`, and none only at the end. Gives how
+  // many.
+  template <typename Take>
+  size_t ReadCodes(size_t most, Take take) {
+    if (!HasCode()) return 0;
+    if (repeats_ != 0) {
+      --repeats_;
+      take(previous_);
+      return 1;
+    }
+    const uint32_t* const first = &numbers_[next_number_];
+    const uint32_t* const end = first + std::min(most, number_count_ - next_number_);
+    const uint32_t* number = first;
+    for (; number != end && *number != RUN_ESCAPE; ++number) take(CodeOfNumber(*number));
+    previous_ = CodeOfNumber(number[-1]);
+    next_number_ += number - first;
+    return number - first;
+  }
 
   void Close();
 
  private:
   static constexpr size_t BATCH_BYTES = 256;
+  static constexpr uint32_t RUN_ESCAPE = 8;
+
+  static uint32_t NumberOfCode(uint16_t code) { return code + (code >= RUN_ESCAPE); }
+  static uint16_t CodeOfNumber(uint32_t number) {
+    return static_cast<uint16_t>(number - (number > RUN_ESCAPE));
+  }
 
   void WriteRepeats();
   void WriteNibbleNumber(uint32_t number);
   void WriteNibble(uint8_t nibble);
 
-  size_t TakePlainCodes(std::span<uint16_t> codes);
-  bool StartRun();
+  bool HasCode();
   bool HasNumber();
   void UnpackNumbers(ByteView bytes);
 

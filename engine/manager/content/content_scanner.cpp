@@ -191,6 +191,10 @@ void ContentScanner::FlushWords(size_t keep) {
   const size_t size = text_size_;
   size_t at = 0;
   while (size - at > keep) {
+    if (!sink_.Awaited().empty() && !collecting_) {
+      at = SkipToAwaited(at);
+      if (size - at <= keep) break;
+    }
     const size_t length = rule_.WordLength({&text_[at], std::min(size - at, MAX_WORD)});
     const size_t taken = std::max<size_t>(length, 1);
     if (length != 0 || single_characters_) {
@@ -206,6 +210,15 @@ void ContentScanner::FlushWords(size_t keep) {
   text_size_ = size - at;
   StoreBytes(text_, 0, ByteView(text_).subspan(at, text_size_));
   StoreBytes(lowered_, 0, ByteView(lowered_).subspan(at, text_size_));
+}
+
+// A place from which the words are found as they would be from `at`, with none that the sink awaits
+// in between: one behind a byte that is never part of a word.
+size_t ContentScanner::SkipToAwaited(size_t at) const {
+  const std::string_view text = AsText({lowered_.data(), text_size_});
+  size_t place = std::min(text.find(sink_.Awaited(), at), text.size());
+  while (place > at && !rule_.IsNeverInWord(text_[place - 1])) --place;
+  return place;
 }
 
 inline void ContentScanner::ReportWord(std::string_view word, const std::vector<uint32_t>& items) {

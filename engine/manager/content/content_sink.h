@@ -52,11 +52,16 @@ class ContentSink {
   // Whether the sink has heard enough of this record, so that the scanner may leave out the rest.
   bool Satisfied() const { return satisfied_; }
 
+  // When not empty, the scanner may leave out the words before the next that begins with this.
+  std::string_view Awaited() const { return awaited_; }
+
  protected:
   void SetSatisfied(bool satisfied) { satisfied_ = satisfied; }
+  void Await(std::string_view prefix) { awaited_ = prefix; }
 
  private:
   std::string_view word_;
+  std::string_view awaited_;
   bool satisfied_ = false;
 };
 

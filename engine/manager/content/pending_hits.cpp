@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <ranges>
 
 #include "engine/manager/query/hit_set_writer.h"
 
@@ -39,13 +40,7 @@ void Release(Container& container) {
 
 PendingHits::KeyNumber PendingHits::NumberOf(const IndexKey& key) {
   KeyBuffer buffer;
-  const std::string_view packed = Pack(key, buffer);
-  if (const auto known = numbers_.find(packed); known != numbers_.end()) return known->second;
-
-  const auto number = static_cast<KeyNumber>(packed_keys_.size());
-  packed_keys_.emplace_back();
-  packed_keys_.back() = numbers_.emplace(packed, number).first->first;
-  return number;
+  return packed_keys_.NumberOf(Pack(key, buffer));
 }
 
 void PendingHits::Change(std::span<const KeyNumber> keys, const Tumbler& position,
@@ -62,10 +57,10 @@ Position PendingHits::PositionOf(Edit edit) const {
 }
 
 void PendingHits::ForEach(const Visitor& visit) const {
-  const auto pending = std::span(log_).subspan(written_);
+  const auto pending = std::ranges::subrange(log_.begin() + written_, log_.end());
 
   // A counting sort by key, which keeps the edits of each key in their order.
-  std::vector<size_t> starts(packed_keys_.size() + 1);
+  std::vector<size_t> starts(packed_keys_.Count() + 1);
   for (const LogEntry& entry : pending) ++starts[entry.key + 1];
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
   std::vector<Edit> edits(pending.size());
@@ -73,7 +68,7 @@ void PendingHits::ForEach(const Visitor& visit) const {
   for (const LogEntry& entry : pending) edits[ends[entry.key]++] = entry.edit;
 
   std::vector<KeyNumber> keys;
-  for (KeyNumber key = 0; key < packed_keys_.size(); ++key) {
+  for (KeyNumber key = 0; key < packed_keys_.Count(); ++key) {
     if (ends[key] > starts[key]) keys.push_back(key);
   }
   std::ranges::sort(keys, {}, [this](KeyNumber key) { return packed_keys_[key]; });
@@ -125,11 +120,10 @@ void PendingHits::DropWritten() {
     log_.erase(log_.begin() + first_own, log_.begin() + written_);
     written_ = first_own;
   }
-  if (log_.empty() && !packed_keys_.empty()) {
+  if (log_.empty() && packed_keys_.Count() > 0) {
     Release(log_);
     Release(positions_);
-    Release(packed_keys_);
-    Release(numbers_);
+    packed_keys_ = {};
   }
 }
 

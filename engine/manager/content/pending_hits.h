@@ -4,14 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/content/text_numbers.h"
 
 namespace kestrune::engine {
 
@@ -66,21 +66,16 @@ class PendingHits {
     size_t written;
   };
 
-  struct TextHash : std::hash<std::string_view> {
-    using is_transparent = void;
-  };
-
   Position PositionOf(Edit edit) const;
   void Report(KeyNumber key, std::span<Edit> edits, const Visitor& visit) const;
   void DropWritten();
 
-  std::vector<LogEntry> log_;
+  std::deque<LogEntry> log_;
   size_t written_ = 0;  // So many entries at the front are kept only for an abort.
   std::vector<Level> levels_;
 
   std::vector<uint32_t> positions_;  // Each is its component count and its components.
-  std::unordered_map<std::string, KeyNumber, TextHash, std::equal_to<>> numbers_;
-  std::vector<std::string_view> packed_keys_;  // By number; the texts are those in `numbers_`.
+  TextNumbers packed_keys_;
 };
 
 }  // namespace kestrune::engine

@@ -7,7 +7,18 @@
 namespace kestrune::engine {
 namespace {
 
-constexpr uint8_t MarkerBit(uint16_t marker) { return 1 << (marker - MARKER_NO_BLANK); }
+constexpr uint8_t NO_BLANK = WordDictionary::MarkerBit(MARKER_NO_BLANK);
+constexpr uint8_t CAPITALISED = WordDictionary::MarkerBit(MARKER_CAPITALISED);
+constexpr uint8_t CAPITALS = WordDictionary::MarkerBit(MARKER_CAPITALS);
+
+// Writes at most MAX_CODE_TEXT bytes, and gives the end of those that count.
+uint8_t* Expand(const WordDictionary::Entry& entry, bool after_blank, uint8_t* out) {
+  const size_t length = entry.length;
+  *out = ' ';
+  out += after_blank;
+  std::memcpy(out, entry.letters.data(), entry.letters.size());
+  return out + length;
+}
 
 }  // namespace
 
@@ -22,7 +33,7 @@ void RecordReader::Open(PageStore& store, const BlockAddress& address) {
 
 void RecordReader::Close() {
   ended_ = true;
-  word_mode_ = false;
+  table_ = 0;
   markers_ = 0;
   pending_ = {};
   codes_.Close();
@@ -47,50 +58,46 @@ ByteView RecordReader::ReadPiece() {
 }
 
 void RecordReader::ExpandCodes() {
-  std::array<uint16_t, CODES_PER_PIECE> buffer;
-  const std::span codes(buffer.data(), codes_.ReadCodes(buffer));
-  const TextModel& model = dictionary_.Model();
-  const size_t word_count = dictionary_.WordCount();
-  bool word_mode = word_mode_;
+  const std::span<const WordDictionary::Entry> entries = dictionary_.Entries();
+  const size_t table_size = dictionary_.TableSize();
+  size_t table = table_;
   uint8_t markers = markers_;
   uint8_t* out = text_.data();
 
-  // A code outside its table, END included, stands for nothing.
-  for (const uint16_t code : codes) {
-    if (code == 0) {
-      word_mode = !word_mode;
-    } else if (word_mode) {
-      if (code <= word_count) out = ExpandWord(code, markers, out);
-      markers = 0;
-    } else if (code < TextModel::LITERAL_CODE_COUNT) {
-      const uint16_t symbol = model.Symbol(code);
-      if (symbol < MARKER_NO_BLANK) {
-        *out++ = static_cast<uint8_t>(symbol);
-      } else {
-        markers |= MarkerBit(symbol);
-      }
+  // Words, literals and switches follow each other unpredictably, so all take the same steps.
+  const auto expand = [&](uint16_t code) {
+    if (code >= table_size) return;
+    const WordDictionary::Entry& entry = entries[table + code];
+    table ^= table_size & -size_t{code == 0};
+    if (markers * entry.is_word != 0) [[unlikely]] {
+      out = ExpandMarkedWord(entry, std::exchange(markers, 0), out);
+    } else {
+      markers |= entry.marker_bit;
+      out = Expand(entry, entry.is_word, out);
     }
+  };
+  for (size_t room = CODES_PER_PIECE; room > 0 && !ended_;) {
+    const size_t count = codes_.ReadCodes(room, expand);
+    room -= count;
+    ended_ = count == 0;
   }
 
-  word_mode_ = word_mode;
+  table_ = table;
   markers_ = markers;
   pending_ = ByteView(text_.data(), out);
-  ended_ = codes.back() == CodeStream::END;
   if (ended_) codes_.Close();
 }
 
-// Writes at most MAX_CODE_TEXT bytes, and gives the end of those that count.
-inline uint8_t* RecordReader::ExpandWord(uint16_t code, uint8_t markers, uint8_t* out) const {
-  const WordDictionary::Entry& entry = dictionary_.EntryOfCode(code);
-  *out = ' ';
-  out += !(markers & MarkerBit(MARKER_NO_BLANK));
-  std::memcpy(out, entry.letters.data(), entry.letters.size());
-  if (markers & MarkerBit(MARKER_CAPITALS)) {
-    for (size_t i = 0; i < entry.length; ++i) out[i] = language_.Upper(out[i]);
-  } else if (markers & MarkerBit(MARKER_CAPITALISED)) {
-    *out = language_.Upper(*out);
+inline uint8_t* RecordReader::ExpandMarkedWord(const WordDictionary::Entry& entry, uint8_t markers,
+                                               uint8_t* out) const {
+  uint8_t* const end = Expand(entry, !(markers & NO_BLANK), out);
+  uint8_t* const word = end - entry.length;
+  if (markers & CAPITALS) {
+    std::transform(word, end, word, [this](uint8_t letter) { return language_.Upper(letter); });
+  } else if (markers & CAPITALISED) {
+    *word = language_.Upper(*word);
   }
-  return out + entry.length;
+  return end;
 }
 
 }  // namespace kestrune::engine

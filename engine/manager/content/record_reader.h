@@ -36,13 +36,14 @@ class RecordReader {
   static constexpr size_t MAX_CODE_TEXT = 1 + TextModel::MAX_WORD_WIDTH;
 
   void ExpandCodes();
-  uint8_t* ExpandWord(uint16_t code, uint8_t markers, uint8_t* out) const;
+  uint8_t* ExpandMarkedWord(const WordDictionary::Entry& entry, uint8_t markers,
+                            uint8_t* out) const;
 
   const WordDictionary& dictionary_;
   const Language& language_;
   CodeStream codes_;
   bool ended_ = true;
-  bool word_mode_ = false;
+  size_t table_ = 0;     // Where the dictionary's entries for the present mode begin.
   uint8_t markers_ = 0;  // Those met since the last word.
   ByteView pending_;     // The part of `text_` not yet handed out.
   std::array<uint8_t, CODES_PER_PIECE * MAX_CODE_TEXT> text_;

@@ -39,15 +39,27 @@ uint32_t WriteHashTable(PageStore& store, const Words& words) {
   return table.Write(store);
 }
 
-std::vector<WordDictionary::Entry> ReadWordTable(PageStore& store,
-                                                 const TextModel::DictionaryShape& shape) {
-  std::vector<WordDictionary::Entry> entries(shape.word_count + 1);
-  FixedRecordTable table(shape.word_width, entries.size());
+std::vector<WordDictionary::Entry> ReadEntries(PageStore& store, const TextModel& model) {
+  const TextModel::DictionaryShape shape = model.Shape();
+  const size_t table_size = std::max<size_t>(shape.word_count + 1, TextModel::LITERAL_CODE_COUNT);
+  std::vector<WordDictionary::Entry> entries(2 * table_size);
+
+  FixedRecordTable table(shape.word_width, shape.word_count + 1);
   table.SetUpFixedRecordTable(store, PageAccess::READ, shape.word_table);
-  for (size_t code = 1; code < entries.size(); ++code) {
+  for (size_t code = 1; code <= shape.word_count; ++code) {
+    WordDictionary::Entry& entry = entries[table_size + code];
     const std::string_view word = TextInField(table.FixedRecordAddress(code));
-    std::ranges::copy(word, entries[code].letters.begin());
-    entries[code].length = static_cast<uint8_t>(word.size());
+    std::ranges::copy(word, entry.letters.begin());
+    entry.length = static_cast<uint8_t>(word.size());
+    entry.is_word = true;
+  }
+  for (uint16_t code = 1; code < TextModel::LITERAL_CODE_COUNT; ++code) {
+    WordDictionary::Entry& entry = entries[code];
+    if (const uint16_t symbol = model.Symbol(code); symbol < MARKER_NO_BLANK) {
+      entry.letters[entry.length++] = static_cast<char>(symbol);
+    } else {
+      entry.marker_bit = WordDictionary::MarkerBit(symbol);
+    }
   }
   return entries;
 }
@@ -72,6 +84,8 @@ void BuildWordDictionary(PageStore& store, std::string_view code, uint16_t table
 WordDictionary::WordDictionary(TextModel model, std::vector<Entry> entries, PagedHashTable codes)
     : model_(std::move(model)),
       word_width_(model_.Shape().word_width),
+      word_count_(model_.Shape().word_count),
+      table_size_(entries.size() / 2),
       entries_(std::move(entries)),
       codes_(std::move(codes)) {}
 
@@ -84,13 +98,14 @@ WordDictionary WordDictionary::Open(PageStore& store) {
   }
   PagedHashTable codes = EmptyHashTable(shape.word_count);
   codes.Read(store, shape.hash_table);
-  return WordDictionary(std::move(model), ReadWordTable(store, shape), std::move(codes));
+  std::vector<Entry> entries = ReadEntries(store, model);
+  return WordDictionary(std::move(model), std::move(entries), std::move(codes));
 }
 
 std::optional<uint16_t> WordDictionary::CodeOfWord(std::string_view text) const {
   const std::string_view key = text.substr(0, word_width_);
   return codes_.Find(key, [&](uint16_t code) {
-    return code != 0 && code < entries_.size() && WordOfCode(code) == key;
+    return code != 0 && code <= word_count_ && WordOfCode(code) == key;
   });
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,23 +22,31 @@ void BuildWordDictionary(PageStore& store, std::string_view code, uint16_t table
 // A dictionary never changes, so it is read whole, once: it pins nothing and may outlive the store.
 class WordDictionary {
  public:
-  // A word, padded so that it can be copied in one move.
-  struct Entry {
-    std::array<char, TextModel::MAX_WORD_WIDTH> letters;
+  // What a code stands for: a word, a literal byte, a marker or nothing.
+  struct alignas(4) Entry {
+    std::array<char, TextModel::MAX_WORD_WIDTH> letters;  // Padded, to be copied in one move.
     uint8_t length;
+    uint8_t marker_bit;
+    bool is_word;
   };
+
+  static constexpr uint8_t MarkerBit(uint16_t marker) { return 1 << (marker - MARKER_NO_BLANK); }
 
   // The dictionary of the infobase in `store`. Raises message 23 when it holds no words.
   static WordDictionary Open(PageStore& store);
 
   const TextModel& Model() const { return model_; }
   size_t WordWidth() const { return word_width_; }
-  size_t WordCount() const { return entries_.size() - 1; }
+  size_t WordCount() const { return word_count_; }
+
+  // Two tables by code, one behind the other and of the same size: the literals, and the words.
+  std::span<const Entry> Entries() const { return entries_; }
+  size_t TableSize() const { return table_size_; }
 
   // `code` is 1 to WordCount().
-  const Entry& EntryOfCode(uint16_t code) const { return entries_[code]; }
   std::string_view WordOfCode(uint16_t code) const {
-    return {entries_[code].letters.data(), entries_[code].length};
+    const Entry& entry = entries_[table_size_ + code];
+    return {entry.letters.data(), entry.length};
   }
 
   // The code of the word that the first WordWidth() bytes of `text` spell.
@@ -48,7 +57,9 @@ class WordDictionary {
 
   TextModel model_;
   size_t word_width_;
-  std::vector<Entry> entries_;  // By code; the first is not used.
+  size_t word_count_;
+  size_t table_size_;
+  std::vector<Entry> entries_;
   PagedHashTable codes_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/manager/query/flat_hits.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/storage/streams/blob.h"
 #include "engine/storage/support/errmsg.h"
@@ -43,6 +44,7 @@ BlockAddress HitSet::WriteTo(PageStore& store) const {
 }
 
 uint32_t HitSet::Count() const {
+  if (!count_) count_ = CountFlatHits(Coded());
   if (!count_) {
     HitCursor cursor(Coded());
     cursor.Skip(MAX_HIT_COUNT);

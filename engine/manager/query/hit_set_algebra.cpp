@@ -3,6 +3,7 @@
 #include <queue>
 #include <utility>
 
+#include "engine/manager/query/flat_hits.h"
 #include "engine/manager/query/hit_set.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/storage/support/errmsg.h"
@@ -23,11 +24,12 @@ struct Keep {
   bool only_a;
   bool only_b;
   bool both;
+  QueryNodeType op;
 };
-constexpr Keep INTERSECTION = {false, false, true};
-constexpr Keep UNION = {true, true, true};
-constexpr Keep SYMMETRIC_DIFFERENCE = {true, true, false};
-constexpr Keep DIFFERENCE = {true, false, false};
+constexpr Keep INTERSECTION = {false, false, true, protocol::QN_AND};
+constexpr Keep UNION = {true, true, true, protocol::QN_OR};
+constexpr Keep SYMMETRIC_DIFFERENCE = {true, true, false, protocol::QN_XOR};
+constexpr Keep DIFFERENCE = {true, false, false, protocol::QN_NOT};
 
 bool IsBelow(const HitCursor& cursor, Position limit) {
   return !cursor.AtEnd() && cursor.Compare(limit) < 0;
@@ -71,6 +73,10 @@ template <Keep KEEP>
 HitSet Merge(const HitSet& set_a, const HitSet& set_b) {
   if (set_b.Empty()) return KEEP.only_a ? set_a.Rewound() : HitSet();
   if (set_a.Empty()) return KEEP.only_b ? set_b.Rewound() : HitSet();
+
+  if (KEEP.op != protocol::QN_XOR) {
+    if (const auto flat = CombineFlatHits(KEEP.op, set_a.Coded(), set_b.Coded())) return *flat;
+  }
 
   HitCursor a(set_a.Coded());
   HitCursor b(set_b.Coded());

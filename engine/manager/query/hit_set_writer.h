@@ -16,6 +16,8 @@ class HitSetWriter {
   // Begins with the entries of `cursor` up to its current one, taking over their bytes as they are.
   explicit HitSetWriter(const HitCursor& cursor);
 
+  void Reserve(size_t bytes) { coded_.reserve(bytes); }
+
   void Add(const Tumbler& position) { AppendRun(position.Components(), 1); }
   void Add(Position position) { AppendRun(position, 1); }
 

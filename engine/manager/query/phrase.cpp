@@ -47,6 +47,7 @@ void Phrase::AddTerm(std::string text, bool is_pattern) {
   } else {
     may_start_[static_cast<uint8_t>(prefix.front())] = true;
   }
+  if (word_count_ == 0) first_prefix_ = terms_.empty() ? prefix : "";
   terms_.push_back({static_cast<WordSet>(1 << word_count_), is_pattern, std::move(text)});
 }
 

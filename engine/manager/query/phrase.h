@@ -38,6 +38,9 @@ class Phrase {
   // Whether one of the words is a punctuation character.
   bool HasPunctuation() const { return has_punctuation_; }
 
+  // What each text that can stand for the first word begins with; perhaps nothing.
+  std::string_view FirstPrefix() const { return first_prefix_; }
+
   // The words of the phrase that `word`, in lower case and not empty, can stand for.
   WordSet Match(std::string_view word) const {
     return may_start_[static_cast<uint8_t>(word.front())] ? MatchTerms(word) : 0;
@@ -55,6 +58,7 @@ class Phrase {
   WordSet MatchTerms(std::string_view word) const;
 
   std::vector<Term> terms_;
+  std::string first_prefix_;
   std::array<bool, 256> may_start_{};  // By first byte: spares most words the comparisons.
   size_t word_count_ = 0;
   uint32_t item_ = 0;

@@ -19,6 +19,7 @@ void PhraseMatcher::Reset() {
   SetSatisfied(false);
   word_number_ = 0;
   std::fill_n(starts_.begin(), phrase_.WordCount(), std::nullopt);
+  Await(NextOfUse());
 }
 
 ItemIndexing PhraseMatcher::EnterField(uint32_t item) {
@@ -31,6 +32,14 @@ void PhraseMatcher::AddWord(uint32_t item) {
   const Phrase::WordSet words = phrase_.Match(Word());
   if (words != 0 && TakeOccurrence(word_number_, words)) SetSatisfied(true);
   ++word_number_;
+  Await(NextOfUse());
+}
+
+// Once the latest run is too old to be completed, so are all. Words that then go uncounted cannot
+// make one young again.
+std::string_view PhraseMatcher::NextOfUse() const {
+  const bool running = starts_[0] && word_number_ - *starts_[0] <= distance_;
+  return running ? std::string_view() : phrase_.FirstPrefix();
 }
 
 // From the last word to the first, so that one occurrence takes a run one step only.

@@ -35,6 +35,9 @@ class PhraseMatcher : public ContentSink {
   // Notes that the word `number` can stand for `words`. True when that completes the phrase.
   virtual bool TakeOccurrence(WordNumber number, Phrase::WordSet words);
 
+  // What the next word must begin with to be of any use; empty if each word counts.
+  virtual std::string_view NextOfUse() const;
+
   const Phrase& phrase_;
   const WordNumber distance_;
 
@@ -60,6 +63,7 @@ class ProximityMatcher final : public PhraseMatcher {
   using Assignment = std::array<std::optional<WordNumber>, Phrase::MAX_WORDS>;
 
   bool TakeOccurrence(WordNumber number, Phrase::WordSet words) override;
+  std::string_view NextOfUse() const override { return {}; }
   bool Assign(size_t word, Assignment& assignment, Phrase::WordSet& tried) const;
 
   // For each word of the phrase, its occurrences within the distance, oldest first.

@@ -68,6 +68,8 @@ class AFile : public EngineObject {
   // Both raise unless all bytes are there; the second does not wait for them.
   void ReadAt(uint64_t offset, ByteSpan destination);
   void ReadPresent(uint64_t offset, ByteSpan destination);
+  // For a file without a buffer: whether these are the bytes there.
+  bool Holds(uint64_t offset, ByteView expected) { return Handle().Holds(offset, expected); }
   void Write(ByteView source);
   void WriteAt(uint64_t offset, ByteView source);
 

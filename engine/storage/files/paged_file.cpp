@@ -183,13 +183,14 @@ uint8_t PagedFile::MaskOf(BlockMask mask) const {
 }
 
 void PagedFile::ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask) {
-  file_.ReadPresent(offset, block);
-  if (mask == last_block_.mask && std::ranges::equal(block, last_block_.stored)) {
+  if (offset == last_block_.offset && mask == last_block_.mask &&
+      file_.Holds(offset, last_block_.stored)) {
     return StoreBytes(block, 0, last_block_.plain);
   }
+  file_.ReadPresent(offset, block);
   Bytes stored(block.begin(), block.end());
   if (!UnmaskBlock(block, mask)) return ReadMirror(offset, block, mask);
-  last_block_ = {mask, std::move(stored), Bytes(block.begin(), block.end())};
+  last_block_ = {offset, mask, std::move(stored), Bytes(block.begin(), block.end())};
 }
 
 void PagedFile::ReadMirror(uint64_t offset, ByteSpan block, uint8_t mask) {

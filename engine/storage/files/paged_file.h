@@ -104,6 +104,7 @@ class PagedFile : public EngineObject {
 
   // Every change request reads the change block again, and nearly always finds the same bytes.
   struct {
+    std::optional<uint64_t> offset;
     uint8_t mask = 0;
     Bytes stored;
     Bytes plain;

@@ -2,7 +2,44 @@
 
 #include <algorithm>
 
+#include "engine/storage/index/field_codec.h"
+
 namespace kestrune::engine {
+namespace {
+
+// Compares one record with many packed keys. Where keys begin with a number, it nearly always
+// decides, and the record's layout need not be walked.
+class KeyComparer {
+ public:
+  explicit KeyComparer(const TypedRecord& record) : record_(record) {
+    if (record.GetLayout().fields.empty()) return;
+    const RecordField& first = record.GetLayout().fields.front();
+    const FieldRef field(first, record);
+    if (first.letter == 'L') Lead(first.letter, field.Get<int32_t>());
+    if (first.letter == 'T' && !field.As<Tumbler>().IsEmpty()) Lead('T', field.As<Tumbler>()[0]);
+  }
+
+  int operator()(ByteView packed) const {
+    ByteView rest = packed;
+    int64_t number = number_;
+    if (letter_ == 'L') number = static_cast<int32_t>(ReadVarint(rest));
+    if (letter_ == 'T' && TakeComponentCount(rest) != 0) number = ReadVarint(rest);
+    if (number == number_) return record_.Compare(packed);
+    return number_ < number ? -1 : 1;
+  }
+
+ private:
+  void Lead(char letter, int64_t number) {
+    letter_ = letter;
+    number_ = number;
+  }
+
+  const TypedRecord& record_;
+  char letter_ = 0;
+  int64_t number_ = 0;
+};
+
+}  // namespace
 
 void SlottedPage::Format(PageBytes page, Shape shape, size_t free_bytes) {
   std::ranges::fill(page.subspan(DiskPage::HEADER_SIZE), 0);
@@ -69,20 +106,21 @@ LeafPage LeafPage::Init(PageBytes page) {
   return LeafPage(page);
 }
 
+// Both searches try the last item first, since records and words mostly arrive in order.
+
 LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
+  const KeyComparer compare(record);
   int low = 0;
   int high = Count() - 1;
-  Probe probe;
-  do {
-    probe.index = (low + high + 1) / 2;
-    probe.comparison = record.Compare(Entry(probe.index));
-    if (probe.comparison < 0) {
-      high = probe.index - 1;
+  for (int index = high;; index = (low + high + 1) / 2) {
+    const int comparison = compare(Entry(index));
+    if (comparison < 0) {
+      high = index - 1;
     } else {
-      low = probe.index + 1;
+      low = index + 1;
     }
-  } while (probe.comparison != 0 && low <= high);
-  return probe;
+    if (comparison == 0 || low > high) return {index, comparison};
+  }
 }
 
 NodePage NodePage::Init(PageBytes page, uint32_t first_child) {
@@ -94,11 +132,11 @@ NodePage NodePage::Init(PageBytes page, uint32_t first_child) {
 }
 
 int NodePage::Search(const TypedRecord& record) const {
+  const KeyComparer compare(record);
   int low = 0;
   int high = Count() - 1;
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (record.Compare(Separator(middle)) < 0) {
+  for (int middle = high - 1; low < high; middle = (low + high) / 2) {
+    if (compare(Separator(middle)) < 0) {
       high = middle;
     } else {
       low = middle + 1;

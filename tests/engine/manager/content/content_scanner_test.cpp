@@ -165,6 +165,18 @@ TEST_F(Scanning, MatchesPhrasesWithinTheirItem) {
                                    {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}, 1));
 }
 
+// The scanner looks ahead for the first word's letters, and its buffer is refilled every 1024
+// bytes.
+TEST_F(Scanning, FindsAPhraseAtAnyPlaceButNotInsideOtherWords) {
+  for (size_t length = 880; length < 1040; ++length) {
+    const std::string front = Repeat("there is no ", 90).substr(0, length);
+    const std::string back = Repeat(" so", 60);
+    ASSERT_TRUE(Holds<PhraseMatcher>(front + " Here, is" + back, {"here", "is"}, 1)) << length;
+    ASSERT_FALSE(Holds<PhraseMatcher>(front + " o'here is here" + back + " is", {"here", "is"}, 1))
+        << length;
+  }
+}
+
 // Whether terms[k..] can be given different words, all within `span` of each other.
 bool CanPlace(const std::string& words, const std::vector<std::string>& terms, size_t span,
               bool ordered, std::vector<size_t> places = {}) {

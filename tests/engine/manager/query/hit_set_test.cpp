@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/manager/query/flat_hits.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/storage/support/errmsg.h"
 
@@ -224,6 +225,11 @@ TEST_F(RandomSets, AreEitherRefusedOrInOrderWhenDamaged) {
     });
     ASSERT_THAT(result, testing::AnyOf(0, CodeOf(Message::DAMAGED_PAGE)));
     refused += result != 0;
+
+    // The short cut for flat lists accepts nothing that a cursor would read otherwise.
+    if (const auto count = CountFlatHits(coded); count && *count <= 1000) {
+      EXPECT_EQ(EntriesOf(HitSet(coded)).size(), *count);
+    }
   }
   EXPECT_GT(refused, 1000);
 }

@@ -1,0 +1,134 @@
+#include "engine/manager/query/flat_hits.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/manager/query/hit_set_writer.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr uint32_t FIRST_POSITION = 1;
+constexpr uint32_t BEYOND_ALL = UINT32_MAX;
+
+// Greater gaps and runs are left to the cursor.
+constexpr uint32_t MAX_FLAT_NUMBER = (1 << 23) - 1;
+
+// Calls take(skipped, taken) with the positions that each item leaves out and those that it then
+// holds, and with 0, 0 for a run's tag. False when the calls meant nothing.
+template <typename Take>
+bool ReadFlatItems(ByteView coded, Take take) {
+  uint32_t in_run = 0, all_bits = 0;  // `in_run` and `is_number` are masks.
+  for (auto byte = coded.begin(); byte != coded.end(); ++byte) {
+    uint32_t value = *byte & HIT_NUMBER_BITS;
+    while (*byte & HIT_NUMBER_CONTINUES) [[unlikely]] {  // At least in the lists that take time.
+        if (++byte == coded.end() || value > MAX_FLAT_NUMBER) return false;
+        value = (value + 1) << 7 | (*byte & HIT_NUMBER_BITS);
+      }
+    const uint32_t is_number = in_run | -uint32_t{value != static_cast<uint8_t>(HitTag::RUN)};
+    // Any other tag, and the number 0, wrap round to a great number here.
+    const uint32_t beyond_one = (value - HIT_NUMBER_BIAS - 1) & is_number;
+    take(beyond_one & ~in_run, (beyond_one & in_run) + (is_number & 1));
+    all_bits |= beyond_one;
+    in_run = ~is_number;
+  }
+  return all_bits <= MAX_FLAT_NUMBER && in_run == 0;
+}
+
+// The places at which a set and its complement take turns. The intervals of the complement lie
+// between the edges 0 and 1, 2 and 3, and so on; those of the set between 1 and 2, 3 and 4...
+class Edges {
+ public:
+  explicit Edges(size_t capacity)
+      : edges_(std::make_unique_for_overwrite<uint32_t[]>(capacity + 2 * PAIR)) {}
+
+  static std::optional<Edges> Read(ByteView coded);
+
+  // The set that two series of intervals have in common.
+  static Edges Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b);
+
+  std::span<const uint32_t> Outside() const { return {edges_.get(), size_}; }
+  std::span<const uint32_t> Inside() const { return Outside().subspan(1, size_ - PAIR); }
+
+ private:
+  static constexpr size_t PAIR = 2;
+
+  std::unique_ptr<uint32_t[]> edges_;
+  size_t size_ = 0;
+};
+
+std::optional<Edges> Edges::Read(ByteView coded) {
+  Edges read(PAIR * coded.size());
+  // The first gap is there even if it is empty.
+  uint32_t* gap = read.edges_.get();
+  uint64_t end = FIRST_POSITION;
+  if (coded.front() == static_cast<uint8_t>(HitTag::RUN) || coded.front() == HIT_NUMBER_BIAS + 1) {
+    gap = std::fill_n(gap, PAIR, FIRST_POSITION);
+  }
+  const bool flat = ReadFlatItems(coded, [&](uint32_t skipped, uint32_t taken) {
+    gap[0] = static_cast<uint32_t>(end);
+    gap[1] = static_cast<uint32_t>(end + skipped);
+    gap += skipped != 0 ? PAIR : 0;
+    end += skipped + taken;
+  });
+  if (!flat || end > MAX_HIT_COUNT) return std::nullopt;
+  *gap++ = static_cast<uint32_t>(end);
+  *gap++ = BEYOND_ALL;
+  read.size_ = gap - read.edges_.get();
+  return read;
+}
+
+// `a` and `b` are pairs of edges.
+Edges Edges::Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+  Edges result(a.size() + b.size());
+  uint32_t* out = result.edges_.get();
+  *out++ = FIRST_POSITION;
+  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    const uint32_t a_end = a[i + 1], b_end = b[j + 1];
+    const uint32_t begin = std::max(a[i], b[j]), end = std::min(a_end, b_end);
+    out[0] = begin;
+    out[1] = end;
+    out += PAIR * (begin < end);
+    i += PAIR * (a_end <= b_end);
+    j += PAIR * (b_end <= a_end);
+  }
+  *out++ = BEYOND_ALL;
+  result.size_ = out - result.edges_.get();
+  return result;
+}
+
+HitSet SetOfIntervals(std::span<const uint32_t> edges) {
+  HitSetWriter writer;
+  writer.Reserve(edges.size());
+  for (size_t i = 0; i < edges.size(); i += 2) {
+    if (edges[i] < edges[i + 1]) writer.AppendRun({&edges[i], 1}, edges[i + 1] - edges[i]);
+  }
+  return writer.Close();
+}
+
+}  // namespace
+
+std::optional<uint32_t> CountFlatHits(ByteView coded) {
+  uint64_t count = 0, last = 0;
+  const bool flat = ReadFlatItems(coded, [&](uint32_t skipped, uint32_t taken) {
+    count += taken;
+    last += skipped + taken;
+  });
+  if (!flat || last >= MAX_HIT_COUNT) return std::nullopt;
+  return static_cast<uint32_t>(count);
+}
+
+std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView coded_a,
+                                      ByteView coded_b) {
+  const std::optional<Edges> a = Edges::Read(coded_a);
+  const std::optional<Edges> b = a ? Edges::Read(coded_b) : std::nullopt;
+  if (!b) return std::nullopt;
+  // A union is what lies outside the gaps that both have.
+  if (op == protocol::QN_OR) {
+    return SetOfIntervals(Edges::Intersect(a->Outside(), b->Outside()).Outside());
+  }
+  const auto wanted = op == protocol::QN_AND ? b->Inside() : b->Outside();
+  return SetOfIntervals(Edges::Intersect(a->Inside(), wanted).Inside());
+}
+
+}  // namespace kestrune::engine
