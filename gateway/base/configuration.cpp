@@ -145,8 +145,11 @@ LogOptions ReadLogOptions(const Section& section) {
   log.file = section.ReadProfileValue("LOGFILE");
 
   using enum LogType;
-  for (const auto& [key, type] : {std::pair{"QUERY", QUERY}, {"DOC", DOC}, {"TOC", TOC},
-                                  {"OBJECT", OBJECT}, {"STDOBJECT", STANDARD_OBJECT}}) {
+  for (const auto& [key, type] : {std::pair{"QUERY", QUERY},
+                                  {"DOC", DOC},
+                                  {"TOC", TOC},
+                                  {"OBJECT", OBJECT},
+                                  {"STDOBJECT", STANDARD_OBJECT}}) {
     if (section.ReadProfileValue(key) == "YES") log.types.insert(type);
   }
   for (const auto& [key, type] : {std::pair{"SYSTEM", SYSTEM}, {"ERROR", ERROR}}) {

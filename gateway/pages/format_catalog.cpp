@@ -27,7 +27,8 @@ KbxStatus FormatCatalog::Read(Kind kind, const ItemId& id, CharFormat& format) c
   auto paragraph = Sized<ParaFormat>();
   switch (kind) {
     case Kind::LEVEL: return Kbx_ReadLevel(infobase_, &id, &header, &paragraph, &format);
-    case Kind::PARAGRAPH_STYLE: return Kbx_ReadParaStyle(infobase_, &id, &header, &paragraph, &format);
+    case Kind::PARAGRAPH_STYLE:
+      return Kbx_ReadParaStyle(infobase_, &id, &header, &paragraph, &format);
     case Kind::CHARACTER_STYLE: return Kbx_ReadCharStyle(infobase_, &id, &format);
     case Kind::LINK_STYLE: return Kbx_ReadLinkStyle(infobase_, &id, &format);
     case Kind::FIELD: return Kbx_ReadField(infobase_, &id, &format, nullptr);

@@ -46,7 +46,8 @@ void WriteButtons(Page& page) {
   const Request& request = page.request;
   const GatewayOptions& options = page.configuration.options;
   const std::string& help_url = page.display.info_help_url;
-  const std::string logo_url = options.logo_url.empty() ? request.script_path + "/" : options.logo_url;
+  const std::string logo_url =
+      options.logo_url.empty() ? request.script_path + "/" : options.logo_url;
 
   if (page.buttons.graphic) {
     const Url folder = PictureFolder(request);

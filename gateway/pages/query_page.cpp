@@ -61,7 +61,8 @@ void ShowQueryPage(const DocumentView& view, Page& page) {
 }
 
 void RedirectToQueryPage(Page& page) {
-  page.Redirect(Url("%s%s%s?querydlg", page.request.Server(), page.QueryUrl(), page.OptionSuffix()));
+  page.Redirect(
+      Url("%s%s%s?querydlg", page.request.Server(), page.QueryUrl(), page.OptionSuffix()));
 }
 
 }  // namespace kestrune::gateway

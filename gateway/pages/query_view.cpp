@@ -65,7 +65,8 @@ std::optional<uint32_t> DocumentView::FindHit(int mode, uint32_t position) const
   return found;
 }
 
-TocView::TocView(VirezuduHandle* infobase, const char* query) : QueryView(infobase, query, 92, 108) {
+TocView::TocView(VirezuduHandle* infobase, const char* query)
+    : QueryView(infobase, query, 92, 108) {
   Require(KbxX_SetViewedSets(Handle(), viewed_sets_), 92);
   SelectHeadingText(0, 131);
   Require(KbxX_SetHeadingDepth(Handle(), depth_), 131);

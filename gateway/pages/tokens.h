@@ -25,33 +25,70 @@ struct TextFormat {
 namespace token {
 
 // These change how what follows is shown.
-struct Level { TextFormat format; };
+struct Level {
+  TextFormat format;
+};
 struct ParagraphBreak {};
-struct ParagraphStyle { TextFormat format; };
+struct ParagraphStyle {
+  TextFormat format;
+};
 struct ParagraphFormat {};
-struct FieldBegin { uint32_t field; TextFormat format; };
-struct FieldEnd { uint32_t field; };
-struct Highlighter { TextFormat format; };  // Empty at its end.
-struct CharacterStyle { TextFormat format; };
-struct CharacterFormat { TextFormat format; };
+struct FieldBegin {
+  uint32_t field;
+  TextFormat format;
+};
+struct FieldEnd {
+  uint32_t field;
+};
+struct Highlighter {
+  TextFormat format;
+};  // Empty at its end.
+struct CharacterStyle {
+  TextFormat format;
+};
+struct CharacterFormat {
+  TextFormat format;
+};
 
 // These are shown.
-struct Text { std::string text; };
+struct Text {
+  std::string text;
+};
 struct Tab {};
 struct LineBreak {};
-struct Hit { bool begin; };
+struct Hit {
+  bool begin;
+};
 struct HitAnchor {};  // Before the paragraph of a hit.
-struct Object { ItemId id; int32_t width, height; };
-struct Note { int64_t number; };
+struct Object {
+  ItemId id;
+  int32_t width, height;
+};
+struct Note {
+  int64_t number;
+};
 struct LinkEnd {};
 
 struct Link {
-  struct Jump { std::string destination; };
-  struct Query { std::string query; bool hits_only; };
-  struct OwnObject { ItemId id; };
-  struct NamedObject { std::string object_class, name; };
-  struct Popup { int64_t number; };
-  struct Web { std::string address; };
+  struct Jump {
+    std::string destination;
+  };
+  struct Query {
+    std::string query;
+    bool hits_only;
+  };
+  struct OwnObject {
+    ItemId id;
+  };
+  struct NamedObject {
+    std::string object_class, name;
+  };
+  struct Popup {
+    int64_t number;
+  };
+  struct Web {
+    std::string address;
+  };
 
   TextFormat format;
   std::optional<std::string> infobase_title;  // Of a target in another infobase.

@@ -23,14 +23,10 @@ constexpr struct {
   Statistic kind;
   int number;
 } ROWS[] = {
-    {"Requests:", Statistic::REQUESTS, 7},
-    {"Virezudus:", Statistic::INFOBASES, 5},
-    {"Users:", Statistic::USERS, 6},
-    {"Queries:", Statistic::QUERIES, 8},
-    {"Documents:", Statistic::DOCUMENTS, 9},
-    {"TOCs:", Statistic::TOCS, 10},
-    {"Objects:", Statistic::OBJECTS, 11},
-    {"Standard Objects:", Statistic::STANDARD_OBJECTS, 12},
+    {"Requests:", Statistic::REQUESTS, 7},   {"Virezudus:", Statistic::INFOBASES, 5},
+    {"Users:", Statistic::USERS, 6},         {"Queries:", Statistic::QUERIES, 8},
+    {"Documents:", Statistic::DOCUMENTS, 9}, {"TOCs:", Statistic::TOCS, 10},
+    {"Objects:", Statistic::OBJECTS, 11},    {"Standard Objects:", Statistic::STANDARD_OBJECTS, 12},
     {"Errors:", Statistic::ERRORS, 13},
 };
 
@@ -74,7 +70,9 @@ std::string StartTime() { return DateAndTime(GetStartTime().value()); }
 }  // namespace
 
 DialogTemplate ProductLayout(std::string title) {
-  return {std::move(title), WIDTH, 6,
+  return {std::move(title),
+          WIDTH,
+          6,
           {Centred(NO_ID, texts::PRODUCT, 1), Centred(NO_ID, texts::VERSION, 2)}};
 }
 

@@ -16,7 +16,8 @@ using platform::Signal;
 
 bool HasUserInterface() { return platform::UiBackEnd::Current() != nullptr; }
 
-// Each command of the menu is a button too. Escape does nothing: the server is not to end by a slip.
+// Each command of the menu is a button too. Escape does nothing: the server is not to end by a
+// slip.
 platform::DialogTemplate MainLayout() {
   platform::DialogTemplate layout = ProductLayout(texts::WINDOW_TITLE);
   layout.menu = {{MainWindow::ABOUT, texts::MENU_ABOUT},

@@ -71,8 +71,8 @@ void GatewayVirezudu::ServeObject(Page& page) {
 
   std::shared_ptr<const ConvertedObject> object = objects_.Find(key);
   if (!object) {
-    object = MakeShared<ConvertedObject>(key, Handle(), id,
-                                         page.configuration.options.pixels_per_inch);
+    object =
+        MakeShared<ConvertedObject>(key, Handle(), id, page.configuration.options.pixels_per_inch);
     objects_.Insert(object);
   }
   page.SendGif(object->Gif());
@@ -94,7 +94,8 @@ ItemId GatewayVirezudu::IdentifyObject(const Request& request, ConvertedObject::
   } else {
     key.object_class = DecodeQuery(key.object_class);
     key.name = DecodeQuery(key.name);
-    const KbxStatus status = Kbx_GetObjectID(Handle(), key.object_class.c_str(), key.name.c_str(), &id);
+    const KbxStatus status =
+        Kbx_GetObjectID(Handle(), key.object_class.c_str(), key.name.c_str(), &id);
     if (status != STATUS_OK) request.Log(LogType::OBJECT, key.object_class, key.name);
     Require(status, 334);
   }

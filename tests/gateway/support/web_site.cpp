@@ -7,13 +7,7 @@
 namespace kestrune::test {
 namespace {
 
-// Answers the configuration's path.
-std::string Publish(const TempFolder& folder, const std::string& options, const std::string& rest) {
-  MakeFieldGuide(folder.Path("guide.kbx"));
-  const std::string path = folder.Path("the gateway.ini");
-  WriteFile(path, GuideConfiguration(folder.Path("guide.kbx"), options, rest));
-  return path;
-}
+constexpr char CONFIGURATION[] = "the gateway.ini";
 
 }  // namespace
 
@@ -23,10 +17,16 @@ std::string GuideConfiguration(const std::string& path, const std::string& optio
          "[guide]\nPATH=" + path + "\nTITLE=A Field Guide\n" + rest + "\n";
 }
 
-WebSite::WebSite(const std::string& options, const std::string& rest)
-    : gateway_("tarngate", {"-c", Publish(folder_, options, rest)}) {
-  if (!gateway_.AwaitOutput("is running\n")) {
-    throw std::runtime_error("tarngate did not start: " + gateway_.Output());
+WebSite::WebSite(const std::string& options, const std::string& rest) {
+  MakeFieldGuide(InfobasePath());
+  WriteFile(folder_.Path(CONFIGURATION), GuideConfiguration(InfobasePath(), options, rest));
+  StartGateway();
+}
+
+void WebSite::StartGateway() {
+  gateway_.emplace("tarngate", std::vector<std::string>{"-c", folder_.Path(CONFIGURATION)});
+  if (!gateway_->AwaitOutput("is running\n")) {
+    throw std::runtime_error("tarngate did not start: " + gateway_->Output());
   }
 }
 

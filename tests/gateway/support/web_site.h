@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -25,11 +26,17 @@ class WebSite {
   HttpReply Get(const std::string& target, const std::string& from = "127.0.0.1") const {
     return test::Get(Port(), target, from);
   }
-  RunningProgram& Gateway() { return gateway_; }
+  RunningProgram& Gateway() { return *gateway_; }
+  RunningProgram& Server() { return web_server_; }
+  // The gateway opens it at the first request.
+  std::string InfobasePath() const { return folder_.Path("guide.kbx"); }
+
+  // Kills the gateway, if there is one, and starts another.
+  void StartGateway();
 
  private:
   TempFolder folder_;
-  RunningProgram gateway_;
+  std::optional<RunningProgram> gateway_;
   WebServer web_server_;
 };
 

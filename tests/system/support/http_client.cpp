@@ -40,6 +40,9 @@ bool IsWhole(HttpReply& reply) {
 
 platform::Descriptor ConnectTo(int port, const std::string& from) {
   platform::Descriptor connection = BoundSocket(from);
+  // Closed in the usual way, each would keep its port for a minute, and a busy test would run out.
+  const linger reset_on_close = {.l_onoff = 1, .l_linger = 0};
+  setsockopt(connection.Number(), SOL_SOCKET, SO_LINGER, &reset_on_close, sizeof reset_on_close);
   const sockaddr_in server = AddressOf("127.0.0.1", port);
   if (connect(connection.Number(), reinterpret_cast<const sockaddr*>(&server), sizeof server) !=
       0) {

@@ -105,11 +105,10 @@ TEST_F(BTrees, AScanMovesBothWaysStopsAtTheEndsAndRewritesInPlace) {
     rewrite = moved == 60;
     return steps[calls.size() - 1];
   });
-  EXPECT_EQ(calls, (decltype(calls){{WordOf(97), 1},
-                                    {WordOf(99), 2},
-                                    {WordOf(99), 0},
-                                    {WordOf(39), 60},
-                                    {WordOf(0), 39}}));
+  EXPECT_EQ(
+      calls,
+      (decltype(calls){
+          {WordOf(97), 1}, {WordOf(99), 2}, {WordOf(99), 0}, {WordOf(39), 60}, {WordOf(0), 39}}));
   for (const auto& [word, text] : ReadAll(true)) EXPECT_EQ(text[0] == 'y', word == WordOf(39));
 }
 
@@ -127,7 +126,8 @@ TEST_F(BTrees, DamagedPagesGiveAResultOrAClearError) {
   const int reports = CountDamageReports(1500, store_.PageCount(), [&] {
     root_ = sound_root;
     for (int i = 0; i < 10; ++i) tree_.Put(WordRecord(WordOf(Below(200)), std::string(500, 'y')));
-    for (uint32_t i = 0, first = Below(150); i < 50; ++i) tree_.Delete(WordRecord(WordOf(first + i)));
+    for (uint32_t i = 0, first = Below(150); i < 50; ++i)
+      tree_.Delete(WordRecord(WordOf(first + i)));
     ReadAll(Below(2));
   });
   EXPECT_GT(reports, 500);

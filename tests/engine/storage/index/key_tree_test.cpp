@@ -18,13 +18,17 @@ TEST_F(KeyTrees, SortAscendingDescendingAndRandomInputAndRefuseDuplicates) {
     KeyTree tree(*allocator);
     std::map<std::string, std::string> model;
     for (uint32_t i = 0; i < 9000; ++i) {
-      test::WordRecord record(test::WordOf(i < 3000 ? i : i < 6000 ? 20000 - i : Below(20000)), "1");
+      test::WordRecord record(test::WordOf(i < 3000   ? i
+                                           : i < 6000 ? 20000 - i
+                                                      : Below(20000)),
+                              "1");
       const bool found = tree.FindAndUpdate(record, [&](bool& changed) {
         record.text = "2";
         changed = true;
       });
       ASSERT_EQ(found, model.contains(record.word));
-      ASSERT_EQ(ResultOf([&] { tree.Insert(record); }), found ? CodeOf(Message::ALREADY_EXISTS) : 0);
+      ASSERT_EQ(ResultOf([&] { tree.Insert(record); }),
+                found ? CodeOf(Message::ALREADY_EXISTS) : 0);
       model[record.word] = found ? "2" : "1";
     }
 

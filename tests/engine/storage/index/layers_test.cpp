@@ -21,7 +21,8 @@ class Layers : public test::MemoryStoreTest {
       record.layer = 1;
       middle.Open(top, *layers.stores_[1], record.GetRoot(*layers.stores_[1]), mode, record);
       record.layer = 0;
-      result = all.Open(middle, *layers.stores_[0], record.GetRoot(*layers.stores_[0]), mode, record);
+      result =
+          all.Open(middle, *layers.stores_[0], record.GetRoot(*layers.stores_[0]), mode, record);
     }
 
     WordRecord record;
@@ -121,10 +122,14 @@ TEST_F(Layers, MoveCountsAndReportsOnlyLiveMatches) {
     int high;
     const char* seen;
     int32_t left;
-  } cases[] = {{10, 0, true, 30, "10@0 12@1 14@2 ", 0},  {10, 3, true, 30, "16@3 18@4 22@5 ", 0},
-               {3, 1, true, 30, "12@1 14@2 16@3 ", 0},   {20, 0, false, 30, "18@0 16@-1 14@-2 ", 0},
-               {35, 0, false, 30, "30@0 28@-1 26@-2 ", 0}, {14, -1, false, 30, "12@-1 10@-2 ", 0},
-               {28, 5, true, 30, "", 4},                 {12, -3, true, 30, "", -2},
+  } cases[] = {{10, 0, true, 30, "10@0 12@1 14@2 ", 0},
+               {10, 3, true, 30, "16@3 18@4 22@5 ", 0},
+               {3, 1, true, 30, "12@1 14@2 16@3 ", 0},
+               {20, 0, false, 30, "18@0 16@-1 14@-2 ", 0},
+               {35, 0, false, 30, "30@0 28@-1 26@-2 ", 0},
+               {14, -1, false, 30, "12@-1 10@-2 ", 0},
+               {28, 5, true, 30, "", 4},
+               {12, -3, true, 30, "", -2},
                {38, 1, true, 99, "", 1}};
   for (const auto& [start, count, forward, high, seen, left] : cases) {
     EvenMatcher matcher;
@@ -142,8 +147,8 @@ TEST_F(Layers, TheFlagsSayWhetherAnythingBelowMustStayHidden) {
   const struct {
     std::string_view steps;
     int flags;
-  } cases[] = {{"w", 1},  {"ww", 3},  {"wr", -1},  {"wwr", 2}, {"r", 2},   {"rw", 3},  {"rr", 2},
-               {"W", 3},  {"Wr", 2},  {"wR", 2},   {"c", 8},   {"cr", 2},  {"m", 8},   {"wm", 9},
+  } cases[] = {{"w", 1},    {"ww", 3},  {"wr", -1}, {"wwr", 2}, {"r", 2},  {"rw", 3}, {"rr", 2},
+               {"W", 3},    {"Wr", 2},  {"wR", 2},  {"c", 8},   {"cr", 2}, {"m", 8},  {"wm", 9},
                {"wmr", -1}, {"rm", 11}, {"we", -1}, {"We", 2},  {"re", 2}};
   for (const auto& [steps, flags] : cases) {
     const std::string word(steps);

@@ -4,7 +4,8 @@
 
 namespace kestrune::test {
 
-// A word, a text of any length and a chain. A merge takes the other's text, and fails on an empty one.
+// A word, a text of any length and a chain. A merge takes the other's text, and fails on an empty
+// one.
 class WordRecord : public engine::IndexRecord {
  public:
   explicit WordRecord(std::string key = {}, std::string value = {}, uint16_t in_layer = 0)

@@ -93,10 +93,10 @@ TEST_F(Blobs, ABlockIsSpreadOverTheGapsOfAPage) {
   const BlockAddress spread = Put(AsBytes("0123456789abcdefgh"));
   EXPECT_EQ(spread, gap);
 
-  const Bytes expected = {2,    0,    0,   0,   0,   0,   0,   0,   0,   0,   0xC5, 0x0F, 57,  0,
-                          0xC0, 16,   '0', '1', '2', '3', '4', '5', '6', '7', '8',  '9',  1,   0,
-                          0,    0,    41,  0,   0x80, 1,  0xAA, 0xA0, 14, 1,  0,    0,    0,   20,
-                          0,    'a',  'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x0F, 0xC5};
+  const Bytes expected = {2,    0,   0,   0,   0,    0,   0,    0,    0,   0,    0xC5, 0x0F, 57, 0,
+                          0xC0, 16,  '0', '1', '2',  '3', '4',  '5',  '6', '7',  '8',  '9',  1,  0,
+                          0,    0,   41,  0,   0x80, 1,   0xAA, 0xA0, 14,  1,    0,    0,    0,  20,
+                          0,    'a', 'b', 'c', 'd',  'e', 'f',  'g',  'h', 0x0F, 0xC5};
   const PinnedPage page = Page(1);
   EXPECT_EQ(Bytes(&page.Data()[6], &page.Data()[6 + expected.size()]), expected);
 }
@@ -180,7 +180,8 @@ TEST_F(Blobs, AChainThatLoopsOrLeadsIntoAnotherIsDamage) {
 
 TEST_F(Blobs, DamagedPagesGiveAResultOrAClearError) {
   std::vector<BlockAddress> chains;
-  for (const size_t size : {5, 9000, 20, 700, 3000, 3, 1500, 4500}) chains.push_back(Put(Noise(size)));
+  for (const size_t size : {5, 9000, 20, 700, 3000, 3, 1500, 4500})
+    chains.push_back(Put(Noise(size)));
   const int reports = CountDamageReports(1000, store_.PageCount(), [&] {
     for (const BlockAddress chain : chains) {
       BlockSizes(chain);

@@ -37,7 +37,8 @@ class Resources : public test::MemoryStoreTest {
     chain.OpenRead(CATEGORY, store_, WriteBlocks(store_, {}, Compress(data), CATEGORY));
     WindowDecoder decoder(chain);
     Bytes escaped;
-    for (int byte; (byte = decoder.DecodeByte()) >= 0;) escaped.push_back(static_cast<uint8_t>(byte));
+    for (int byte; (byte = decoder.DecodeByte()) >= 0;)
+      escaped.push_back(static_cast<uint8_t>(byte));
     return escaped;
   }
 

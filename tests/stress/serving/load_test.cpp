@@ -1,0 +1,190 @@
+// httpsd and the gateway under many clients, not all of them polite.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/system/ascii.h"
+#include "platform/system/memory.h"
+#include "tests/gateway/support/web_site.h"
+#include "tests/stress/support/run_length.h"
+
+namespace kestrune::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t MEGABYTE = 1024 * 1024;
+constexpr size_t PARKED_THREADS = 32;  // The gateway keeps these for later requests.
+#ifdef KESTRUNE_ADDRESS_SANITIZER
+constexpr size_t MAX_MEMORY = SIZE_MAX;  // The sanitizer holds freed memory back.
+#else
+constexpr size_t MAX_MEMORY = 64 * MEGABYTE;
+#endif
+
+// What a program holds.
+struct Holdings {
+  explicit Holdings(const RunningProgram& program) {
+    const std::string folder = "/proc/" + std::to_string(program.Id());
+    descriptors = std::ranges::distance(std::filesystem::directory_iterator(folder + "/fd"));
+    std::ifstream status(folder + "/status");
+    for (std::string word; status >> word;) {
+      if (word == "Threads:") status >> threads;
+      if (word == "VmRSS:" && status >> memory) memory *= 1024;
+    }
+  }
+
+  size_t descriptors = 0;
+  size_t threads = 0;
+  size_t memory = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Holdings& held) {
+  return out << held.descriptors << " descriptors, " << held.threads << " threads, "
+             << held.memory / 1024 << " KB";
+}
+
+struct KnownPage {
+  std::string target;
+  std::string body;
+};
+
+// More queries than a visitor's cache holds, each seen in several ways.
+std::vector<KnownPage> LearnPages(const WebSite& site) {
+  std::vector<KnownPage> pages;
+  for (const std::string query : {"*", "kestrel", "owl", "hobby", "burrow", "sight*", "hedge"}) {
+    for (const std::string view : {"doc/{@1}", "doc/{@30}", "doc/{@1}/hits_only",
+                                   "toc/{@1}/depth=1", "toc/{@1}/depth=all", "map.gif?map"}) {
+      const std::string target = "/kbx/guide/query=" + query + "/" + view;
+      const HttpReply reply = site.Get(target);
+      EXPECT_EQ(reply.status, 200) << target;
+      pages.push_back({target, reply.body});
+    }
+  }
+  return pages;
+}
+
+struct Tally {
+  std::atomic<size_t> right = 0;
+  std::atomic<size_t> unavailable = 0;
+  std::atomic<size_t> rude = 0;
+};
+
+// Now and then it stalls in the middle of a request, or leaves without reading the answer.
+void Browse(const std::stop_token& stop, int port, unsigned seed,
+            const std::vector<KnownPage>& pages, Tally& tally) {
+  std::mt19937 random(seed);
+  const std::string from = "127.0.0." + std::to_string(1 + seed % 8);
+  while (!stop.stop_requested()) {
+    const auto& [target, body] = pages[random() % pages.size()];
+    if (const unsigned manner = random() % 20; manner < 2) {
+      const std::string request =
+          "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + (manner ? "\r\n" : "");
+      const platform::Descriptor connection = ConnectTo(port, from);
+      send(connection.Number(), request.data(), request.size(), MSG_NOSIGNAL);
+      if (random() % 2) std::this_thread::sleep_for(random() % 300 * 1ms);
+      ++tally.rude;
+    } else if (const HttpReply reply = Get(port, target, from); reply.status == 503) {
+      ++tally.unavailable;
+    } else {
+      ASSERT_EQ(reply.status, 200) << target << "\n" << reply.body;
+      ASSERT_EQ(reply.body, body) << target;
+      ++tally.right;
+    }
+  }
+}
+
+TEST(Load, LeavesNoWrongPageAndNothingBehindThoughTheGatewayIsKilled) {
+  WebSite site;
+  const Holdings server_at_rest(site.Server());
+  const std::vector<KnownPage> pages = LearnPages(site);
+  const Holdings gateway_at_rest(site.Gateway());
+
+  Tally tally;
+  {
+    std::vector<std::jthread> clients;
+    for (unsigned seed = 0; seed < (IsLongRun() ? 200 : 24); ++seed) {
+      clients.emplace_back(Browse, site.Port(), seed, std::cref(pages), std::ref(tally));
+    }
+    // The last gateway runs for half of the time, so that a leak has time to show.
+    const auto round = IsLongRun() ? 15'000ms : 150ms;
+    for (int kills = 0; kills < 4; ++kills) {
+      std::this_thread::sleep_for(round);
+      site.StartGateway();
+    }
+    std::this_thread::sleep_for(4 * round);
+    const size_t before = tally.right;
+    EXPECT_TRUE(Eventually([&] { return tally.right > before + pages.size(); }));
+  }
+
+  const auto settles = [](const RunningProgram& program, const Holdings& rest,
+                          size_t spare_threads) {
+    return Eventually([&] {
+      const Holdings held(program);
+      return held.descriptors <= rest.descriptors && held.threads <= rest.threads + spare_threads &&
+             held.memory < MAX_MEMORY;
+    });
+  };
+  EXPECT_TRUE(settles(site.Server(), server_at_rest, 0));
+  EXPECT_TRUE(settles(site.Gateway(), gateway_at_rest, PARKED_THREADS));
+  std::cout << tally.right << " right pages, " << tally.unavailable << " times 503, " << tally.rude
+            << " clients stalled or left\nhttpsd: " << server_at_rest << " before; "
+            << Holdings(site.Server()) << " after\ngateway: " << gateway_at_rest << " before; "
+            << Holdings(site.Gateway()) << " after\n";
+  // Under the address sanitizer, a leak makes these fail.
+  EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
+  EXPECT_EQ(site.Server().Stop(), 0) << site.Server().Output();
+}
+
+// Puts the Bible in the place of the field guide, and answers its words.
+std::vector<std::string> PublishBible(const WebSite& site) {
+  const std::string markdown = site.InfobasePath() + ".md";
+  RunningProgram source(BIBLE_MARKDOWN);
+  EXPECT_EQ(source.Wait(), 0);
+  WriteFile(markdown, source.Output());
+  EXPECT_EQ(RunningProgram("kbxmake", {markdown, site.InfobasePath()}).Wait(), 0);
+
+  std::set<std::string> words;
+  std::ifstream text(markdown);
+  for (std::string word; text >> word;) {
+    if (std::ranges::all_of(word, IsAsciiLetter)) words.insert(word);
+  }
+  return {words.begin(), words.end()};
+}
+
+TEST(Load, ManyDifferentQueriesDoNotMakeTheGatewayGrow) {
+  WebSite site;
+  const std::vector<std::string> words =
+      IsLongRun() ? PublishBible(site) : std::vector<std::string>{"kestrel", "owl", "hedge"};
+  std::mt19937 random(FirstSeed());
+  int asked = 0;
+  const auto ask_until = [&](int count) {
+    for (; asked < count && !testing::Test::HasFailure(); ++asked) {
+      const std::string query = words[random() % words.size()] + "+or+x" + std::to_string(asked);
+      const char* view = asked % 4 != 0 ? "/doc/{@1}/hits_only" : "/toc/{@1}/hit_headings/words=4";
+      EXPECT_EQ(site.Get("/kbx/guide/query=" + query + view).status, 200) << query;
+    }
+    return Holdings(site.Gateway());
+  };
+
+  const int total = IsLongRun() ? 50'000 : 1'000;
+  const Holdings early = ask_until(total / 10);
+  const Holdings late = ask_until(total);
+  std::cout << "After " << total / 10 << " queries: " << early << "; after " << total << ": "
+            << late << "\n";
+  EXPECT_LT(late.memory, MAX_MEMORY);
+  // In a short run, one more thread or two is all of the difference.
+  if (IsLongRun()) {
+    EXPECT_LT(late.memory, early.memory * 1.1);
+  }
+  EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
+}
+
+}  // namespace
+}  // namespace kestrune::test
