@@ -34,6 +34,7 @@ class Tourist {
   void Change() {
     if (int needed = 0; Ok(Kbx_IsReconcileNeeded(book_, &needed)) && needed) {
       Ok(Kbx_ReconcileShadow(book_, 1, 0, nullptr, nullptr));
+      ReadRecords();  // Those that both sides added under one ID have been told apart.
     }
     ChangeRecords();
     Ok(Kbx_DestroyObject(book_, "Data", "Long"));
@@ -58,7 +59,6 @@ class Tourist {
     if (status == STATUS_OK || status == STATUS_END_OF_DATA) return status == STATUS_OK;
     EXPECT_STRNE(Kbx_GetError(), "");
     EXPECT_FALSE(sound_) << Kbx_GetError();
-    if (sound_ && getenv("TRAP")) __builtin_trap();
     met_errors_ = true;
     return false;
   }
@@ -138,6 +138,7 @@ class Tourist {
   }
 
   void ReadRecords() {
+    records_.clear();
     const auto all = Try<SetHandle*>(Kbx_CreateUniverseSet, book_);
     for (uint32_t i = 0; all && i < std::min(Kbx_GetRecordCount(*all), MAX_RECORDS_READ); ++i) {
       const auto id = Try<RecordId>(Kbx_GetRecordID, *all, i);

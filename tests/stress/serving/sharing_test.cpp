@@ -57,7 +57,7 @@ bool AddEntry(const User& user, const std::string& name, std::mt19937& random) {
     return false;
   };
   SetHandle* all = user.AllRecords();
-  const auto place = Get<RecordId>(Kbx_GetRecordID, all, 1 + random() % Kbx_GetRecordCount(all));
+  const auto place = Get<RecordId>(Kbx_GetRecordID, all, random() % Kbx_GetRecordCount(all));
   Kbx_DestroySet(all);
   if (lost_race(Kbx_LockRecord(user.infobase, &place))) return false;
 
@@ -116,7 +116,7 @@ size_t CheckInfobase(const std::string& path, const std::string& notes) {
   size_t acknowledged = 0;
   std::ifstream names(notes);
   for (std::string name; names >> name; ++acknowledged) EXPECT_EQ(stored[name], 1) << name;
-  EXPECT_EQ(Kbx_LockSetRecords(all, 1, Kbx_GetRecordCount(all)), STATUS_OK) << Kbx_GetError();
+  EXPECT_EQ(Kbx_LockSetRecords(all, 0, Kbx_GetRecordCount(all)), STATUS_OK) << Kbx_GetError();
   return acknowledged;
 }
 
