@@ -21,7 +21,7 @@ enum Work : uint16_t {
   MOVED = 0x10,      // The master has the record at another place.
   FOLLOWS = 0x20,    // New in the shadow, right behind a record that has moved.
   NEW_ID = 0x40,     // Its ID is taken.
-  UNHIDE = 0x80,     // What it hid is gone, or has changed since and must not be lost.
+  UNHIDE = 0x80,     // New in the shadow, at the place of a record that is gone or has changed.
 };
 
 std::optional<RecordEntry> EntryAt(PageStore& store, uint16_t layer, const Tumbler& position) {
@@ -194,7 +194,7 @@ std::optional<uint16_t> RecordReconciler::DecideChange(RecordEntry& entry) {
   }
 
   if (!in_place) work |= MOVED;
-  if (IsDeletionMarker(entry.flags)) work |= UNHIDE;
+  if (IsDeletionMarker(entry.flags)) return work;  // It stands, whatever the master has changed.
   if (!Carries(entry, CHANGED_LEVEL) && entry.level_id != master->level_id) {
     entry.level_id = master->level_id;
     work |= NEW_LEVEL;
@@ -236,7 +236,7 @@ void RecordReconciler::Apply(const RecordEntry& collected) {
     if (!Carries(record, CHANGED_MARKER)) record.marker = master.value().marker;
   }
 
-  if (IsDeletionMarker(record.flags) || (work & NEW_LEVEL)) Mark(record);
+  if (work & NEW_LEVEL) Mark(record);
   if (work & UNHIDE) record.flags &= ~ENTRY_HIDES;
   if (work & NEW_LEVEL) record.level_id = collected.level_id;
   if (work & MERGE) MergeText(record, master);

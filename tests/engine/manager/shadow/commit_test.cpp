@@ -100,6 +100,9 @@ class RandomAuthor {
     return added_;
   }
 
+  // The IDs of the records that it has destroyed since it was last asked.
+  std::set<uint32_t> TakeDestroyed() { return std::exchange(destroyed_, {}); }
+
  private:
   template <typename List>
   auto AnyOf(const List& list) {
@@ -148,6 +151,7 @@ class RandomAuthor {
       case 3:
         if (records.size() < 4) break;
         Forget(record.text);
+        destroyed_.insert(record.id);
         return Destroy(book, place);
       case 4: return SetLevel(book, place, level.id);
       case 5:  // These may be refused.
@@ -171,16 +175,25 @@ class RandomAuthor {
   std::mt19937 random_;
   int words_ = 0;
   std::set<std::string> added_;
+  std::set<uint32_t> destroyed_;
 };
 
 class RandomEdits : public ShadowTest, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(RandomEdits, LoseNoWordAndKeepTheIndexRight) {
   RandomAuthor author(GetParam());
+  std::set<uint32_t> destroyed_in_shadow;
   for (int round = 0; round < 12 && !HasFailure(); ++round) {
     SCOPED_TRACE(round);
     std::set<std::string> missing = author.Edit(shadow_);
+    destroyed_in_shadow.merge(author.TakeDestroyed());
     missing.merge(author.Edit(master_));
+    author.TakeDestroyed();
+    // What the master writes into a record that the shadow has destroyed goes with that record.
+    for (const auto& [place, record] : RecordsOf(master_)) {
+      if (!destroyed_in_shadow.contains(record.id)) continue;
+      for (const std::string& word : WordsOf(record.text, true)) missing.erase(word);
+    }
     Reconcile(author.Below(4) != 0);
     for (const std::string& text : TextsOf(shadow_)) {
       for (const std::string& word : WordsOf(text, true)) missing.erase(word);

@@ -28,7 +28,7 @@ struct RecordConflict {
 
 class RecordConflicts : public ShadowTest, public testing::WithParamInterface<RecordConflict> {};
 
-TEST_P(RecordConflicts, LoseNothing) {
+TEST_P(RecordConflicts, AreResolved) {
   GetParam().in_shadow(shadow_);
   GetParam().in_master(master_);
   Reconcile();
@@ -56,8 +56,8 @@ const RecordConflict RECORD_CONFLICTS[] = {
     {"DeletedInTheShadowAndEdited",
      [](auto& m) { Rewrite(m, {2}, "two x"); },
      [](auto& s) { Destroy(s, {2}), Destroy(s, {1}); },
-     {"two x", "three"},
-     1},
+     {"three"},
+     0},
     {"DeletedOnBothSidesAndItsPlaceUsedAgain",
      [](auto& m) { Destroy(m, {3}), Add(m, {2}, "x"); },
      [](auto& s) { Destroy(s, {3}), Add(s, {2}, "y"); },
