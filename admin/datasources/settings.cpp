@@ -39,7 +39,8 @@ Setting<int32_t> ReadCount(const Profile& file, std::string_view section, const 
   const auto [text, mode] = ReadText(file, section, key);
   const int32_t count = LeadingNumber(text);
   if (mode == Mode::DEFAULT || count == -1) return {};
-  return count > 0 ? Setting{count, Mode::CUSTOM} : Setting{0, Mode::NONE};
+  if (count <= 0) return {0, Mode::NONE};
+  return {count, Mode::CUSTOM};
 }
 
 // Writes the keys of one section, and remembers whether all went in.

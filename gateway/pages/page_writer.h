@@ -29,7 +29,7 @@ class PageWriter {
   template <typename... Arguments>
   void Write(Markup format, const Arguments&... arguments) {
     FormatMarkup([this](std::string_view piece) { context_.WriteText(piece); },
-                 [this](const auto& text) { WriteEscaped(text); }, format, arguments...);
+                 [this](const auto& text) { this->WriteEscaped(text); }, format, arguments...);
   }
 
   void EndPage() { Write("</BODY></HTML>\n"); }

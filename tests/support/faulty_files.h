@@ -20,7 +20,7 @@ enum class Fault {
 
 // While one exists, the file operation numbered `at` (from 0) meets the fault. The faults that
 // kill belong in a ChildProcess.
-class FaultyFiles : public platform::FileCalls {
+class FaultyFiles final : public platform::FileCalls {
  public:
   FaultyFiles(Fault fault, int at);
   ~FaultyFiles();

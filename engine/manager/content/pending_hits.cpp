@@ -57,15 +57,15 @@ Position PendingHits::PositionOf(Edit edit) const {
 }
 
 void PendingHits::ForEach(const Visitor& visit) const {
-  const auto pending = std::ranges::subrange(log_.begin() + written_, log_.end());
+  const auto first = log_.begin() + written_, last = log_.end();
 
   // A counting sort by key, which keeps the edits of each key in their order.
   std::vector<size_t> starts(packed_keys_.Count() + 1);
-  for (const LogEntry& entry : pending) ++starts[entry.key + 1];
+  for (auto entry = first; entry != last; ++entry) ++starts[entry->key + 1];
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  std::vector<Edit> edits(pending.size());
+  std::vector<Edit> edits(last - first);
   std::vector<size_t> ends = starts;
-  for (const LogEntry& entry : pending) edits[ends[entry.key]++] = entry.edit;
+  for (auto entry = first; entry != last; ++entry) edits[ends[entry->key]++] = entry->edit;
 
   std::vector<KeyNumber> keys;
   for (KeyNumber key = 0; key < packed_keys_.Count(); ++key) {

@@ -97,7 +97,7 @@ void QueryEvaluation::EvaluateNext() {
   if (operand_count == 0) {
     node.result = RetryWhenDisturbed([&] { return LookUp(node); });
   } else {
-    node.result = Apply(node);
+    node.result = RetryWhenDisturbed([&] { return Apply(node); });
     node.hit_count = static_cast<int32_t>(node.result.Count());
   }
   PushNext();

@@ -26,12 +26,7 @@ HitSet HitSet::OpenForReading(PageStore& store, BlockAddress address) {
   if (address.IsNull()) return {};
   BlobStream stream;
   stream.OpenRead(BlockCategory::HIT_LISTS, store, address);
-  Bytes coded;
-  while (stream.HasMore()) {
-    AppendBytes(coded, stream.Window());
-    stream.Consume(stream.Window().size());
-  }
-  return HitSet(std::move(coded));
+  return HitSet(stream.ReadRest());
 }
 
 BlockAddress HitSet::WriteTo(PageStore& store) const {

@@ -122,6 +122,16 @@ size_t BlobStream::Read(ByteSpan buffer) {
                    [&](ByteView piece, size_t at) { StoreBytes(buffer, at, piece); });
 }
 
+Bytes BlobStream::ReadRest() {
+  if (IsWriting()) Throw(IMPOSSIBLE_ARGUMENT);
+  Bytes rest;
+  for (;; ShowNextBlock()) {
+    AppendBytes(rest, Window());
+    position_ = end_;
+    if (next_.IsNull()) return rest;
+  }
+}
+
 size_t BlobStream::Skip(size_t count) {
   return count - TakeBytes(count, [](ByteView, size_t) {});
 }
@@ -159,24 +169,28 @@ void BlobStream::SeekTo(Bookmark bookmark) {
 
 void BlobStream::LoadBlock() { SeekTo({current_, 0}); }
 
-// Every link is checked against the one that comes back, and the first block has none: so a chain
-// can neither loop nor lead into another.
 bool BlobStream::NextBlock() {
   if (IsWriting()) {
     StoreFullBuffer();
     return true;
   }
   if (next_.IsNull()) return false;
-  const BlockAddress left = current_;
   try {
-    ShowBlock(next_, Site{665});
+    ShowNextBlock();
   } catch (const EngineError& error) {
     // A request that has consumed part of a stream cannot simply be run again.
     if (error.Code() == RESTART_REQUEST) ThrowTraced("blob", __LINE__, BLOCK_CHAIN_CHANGED);
     throw;
   }
-  CheckLinkBack(previous_ == left);
   return true;
+}
+
+// Every link is checked against the one that comes back, and the first block has none: so a chain
+// can neither loop nor lead into another.
+void BlobStream::ShowNextBlock() {
+  const BlockAddress left = current_;
+  ShowBlock(next_, Site{665});
+  CheckLinkBack(previous_ == left);
 }
 
 bool BlobStream::PrevBlock() {

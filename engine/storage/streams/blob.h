@@ -78,6 +78,9 @@ class BlobStream : public EngineObject {
   // Returns the number of bytes read, which falls short only at the end.
   size_t Read(ByteSpan buffer);
 
+  // All that is left. Since the caller gets all or nothing, a restart passes as a restart.
+  Bytes ReadRest();
+
   // Returns the part of `count` that could not be skipped.
   size_t Skip(size_t count);
 
@@ -117,6 +120,7 @@ class BlobStream : public EngineObject {
   bool FillWindow();
   bool FillWindowBackward();
   void StoreFullBuffer();
+  void ShowNextBlock();
   void ShowBlock(BlockAddress address, Site site);
   void CheckLinkBack(bool links_back);
   void SetWindow(ByteSpan bytes);

@@ -157,6 +157,7 @@ TEST_F(Blobs, AReaderRefusesAPageThatChangedAfterItWasOpened) {
   stream.OpenRead(CATEGORY, store_, Put(Bytes(5000)));
   store_.SetPageListener(&restarter);
   EXPECT_EQ(ResultOf([&] { stream.NextBlock(); }), BLOCK_CHAIN_CHANGED);
+  EXPECT_EQ(ResultOf([&] { stream.ReadRest(); }), RESTART_REQUEST);
   store_.SetPageListener(nullptr);
 
   const LevelGuard later(store_);
