@@ -20,12 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t MEGABYTE = 1024 * 1024;
 constexpr size_t PARKED_THREADS = 32;  // The gateway keeps these for later requests.
 #ifdef KESTRUNE_ADDRESS_SANITIZER
 constexpr size_t MAX_MEMORY = SIZE_MAX;  // The sanitizer holds freed memory back.
 #else
-constexpr size_t MAX_MEMORY = 64 * MEGABYTE;
+constexpr size_t MAX_MEMORY = 64 * 1024 * 1024;
 #endif
 
 // What a program holds.
