@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/bytes.h"
 #include "platform/system/pipe.h"
 
 namespace kestrune::gateway {
@@ -36,6 +37,7 @@ class RequestContext {
     while (text.size() >= BUFFER_SIZE - used_) text = FillAndFlush(text);
     used_ += text.copy(buffer_.data() + used_, text.size());
   }
+  void WriteBytes(ByteView bytes) { WriteText(AsText(bytes)); }
   void Flush();
 
  private:

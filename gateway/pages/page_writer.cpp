@@ -56,7 +56,7 @@ void PageWriter::SendPlainText(std::string_view text) {
 void PageWriter::SendGif(ByteView gif, bool with_length) {
   if (with_length) Write("Content-length: %d\r\n", gif.size());
   WriteContentType("image/gif");
-  context_.WriteText(AsText(gif));
+  context_.WriteBytes(gif);
 }
 
 void PageWriter::WriteEscaped(std::string_view text) { WriteReplacing(context_, text, ANYWHERE); }

@@ -15,8 +15,10 @@ namespace {
 // Making and ending a system thread costs more than most requests, so this many wait for the next.
 constexpr size_t MAX_PARKED = 32;
 
+using ThreadListLock = std::mutex;
+
 struct ThreadList {
-  std::mutex mutex;
+  ThreadListLock mutex;
   std::condition_variable changed;
   std::list<GatewayThread*> threads;
   int count = 0;  // Of system threads, the parked ones too.

@@ -16,7 +16,8 @@ class PipeListener : public GatewayThread {
 
  private:
   void Run() override;
-  void OnStopRequested() override { server_.Stop(); }
+  void OnStopRequested() override { WakeListener(); }
+  void WakeListener() { server_.Stop(); }
   bool ServeNextConnection();
 
   platform::PipeServer server_;

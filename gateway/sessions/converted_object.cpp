@@ -51,18 +51,27 @@ platform::Size RequestedSize(std::string_view text) {
   return {LeadingInt32(sides[0]), LeadingInt32(sides[1])};
 }
 
-HeapBytes Convert(const ConvertedObject::Key& key, VirezuduHandle* infobase, const ItemId& id,
-                  platform::Size pixels_per_inch) {
-  const int line = IsBitmap(key) ? 172 : 329;
+// `convert` turns the picture that the object holds into a GIF.
+HeapBytes ConvertObject(VirezuduHandle* infobase, const ItemId& id, int line, auto convert) {
   const std::string picture = PictureIn(ReadObject(infobase, id, line));
-  const platform::Size size = RequestedSize(key.size);
   try {
-    const Bytes gif = IsBitmap(key) ? BitmapToGif(AsBytes(picture), size)
-                                    : MetafileToGif(AsBytes(picture), size, pixels_per_inch);
+    const Bytes gif = convert(AsBytes(picture));
     return {gif.begin(), gif.end()};
   } catch (const platform::BadPicture& failure) {
     Raise(ErrorCode::REQUEST, 0, {Source::REQUESTS, line}, failure.what());
   }
+}
+
+HeapBytes ConvertBitmapObject(VirezuduHandle* infobase, const ItemId& id, platform::Size size) {
+  return ConvertObject(infobase, id, 172,
+                       [&](ByteView bitmap) { return BitmapToGif(bitmap, size); });
+}
+
+HeapBytes ConvertMetafileObject(VirezuduHandle* infobase, const ItemId& id, platform::Size size,
+                                platform::Size pixels_per_inch) {
+  return ConvertObject(infobase, id, 329, [&](ByteView metafile) {
+    return MetafileToGif(metafile, size, pixels_per_inch);
+  });
 }
 
 }  // namespace
@@ -73,7 +82,11 @@ bool ConvertedObject::CanConvert(const Key& key) {
 
 ConvertedObject::ConvertedObject(Key key, VirezuduHandle* infobase, const ItemId& id,
                                  platform::Size pixels_per_inch)
-    : key_(std::move(key)), gif_(Convert(key_, infobase, id, pixels_per_inch)) {}
+    : key_(std::move(key)) {
+  const platform::Size size = RequestedSize(key_.size);
+  gif_ = IsBitmap(key_) ? ConvertBitmapObject(infobase, id, size)
+                        : ConvertMetafileObject(infobase, id, size, pixels_per_inch);
+}
 
 bool ConvertedObject::Matches(const Key& key) const {
   return EqualIgnoringCase(key.object_class, key_.object_class) &&

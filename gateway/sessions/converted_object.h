@@ -30,7 +30,7 @@ class ConvertedObject {
 
  private:
   const Key key_;
-  const HeapBytes gif_;
+  HeapBytes gif_;
   const Counted counted_{Statistic::OBJECTS};
 };
 

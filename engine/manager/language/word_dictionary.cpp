@@ -103,7 +103,10 @@ WordDictionary WordDictionary::Open(PageStore& store) {
 }
 
 std::optional<uint16_t> WordDictionary::CodeOfWord(std::string_view text) const {
-  const std::string_view key = text.substr(0, word_width_);
+  return FindWord(text.substr(0, word_width_));
+}
+
+std::optional<uint16_t> WordDictionary::FindWord(std::string_view key) const {
   return codes_.Find(key, [&](uint16_t code) {
     return code != 0 && code <= word_count_ && WordOfCode(code) == key;
   });

@@ -55,6 +55,8 @@ class WordDictionary {
  private:
   WordDictionary(TextModel model, std::vector<Entry> entries, PagedHashTable codes);
 
+  std::optional<uint16_t> FindWord(std::string_view key) const;
+
   TextModel model_;
   size_t word_width_;
   size_t word_count_;

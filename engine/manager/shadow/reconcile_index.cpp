@@ -109,6 +109,7 @@ class Reindexer {
 
  private:
   void Change(const RecordEntry& record, HitChange change);
+  void ApplyMembershipsToGroups(HitSet groups, const Tumbler& position, HitChange change);
   void ChangeMember(const IndexKey& key, const Tumbler& position, HitChange change);
   void MoveInLevelIndex(const Tumbler& position, uint32_t from_level, uint32_t to_level);
   void WriteChanges();
@@ -153,9 +154,12 @@ void Reindexer::Change(const RecordEntry& record, HitChange change) {
   if (record.level_id != DEFAULT_LEVEL_ID) {
     ChangeMember({IndexKey::LEVEL, record.level_id}, record.tumbler, change);
   }
-  HitSet groups = manager_.ReadEntryHits(record);
+  ApplyMembershipsToGroups(manager_.ReadEntryHits(record), record.tumbler, change);
+}
+
+void Reindexer::ApplyMembershipsToGroups(HitSet groups, const Tumbler& position, HitChange change) {
   while (const auto group = groups.Next()) {
-    ChangeMember({IndexKey::ITEM, (*group)[0]}, record.tumbler, change);
+    ChangeMember({IndexKey::ITEM, (*group)[0]}, position, change);
   }
 }
 
