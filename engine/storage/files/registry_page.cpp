@@ -53,7 +53,9 @@ void RegistryPage::SetSlot(uint16_t id, const ConnectionSlot& slot) {
 
 uint16_t RegistryPage::Holder() const {
   const uint8_t first = Link(SENTINEL, NEXT);
-  return first == SENTINEL ? 0 : first;
+  if (first == SENTINEL) return 0;
+  CheckSound(IsInUse(first));
+  return first;
 }
 
 void RegistryPage::Enqueue(uint16_t id) {

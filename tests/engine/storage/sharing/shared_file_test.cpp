@@ -82,6 +82,15 @@ TEST_F(SharedFileTest, AWriterWaitsForTheEditControlOfAnotherProcess) {
   EXPECT_EQ(user.Read(3), 30u);
 }
 
+TEST_F(SharedFileTest, AQueueHeadedByAFreeSlotIsDamageAndNoReasonToWait) {
+  User user(path_);
+  RegistryPage registry;
+  user.file.PagedFile::ReadPage(REGISTRY_PAGE, registry.Data());
+  registry.Enqueue(LAST_CONNECTION_ID);
+  user.file.WritePage(REGISTRY_PAGE, registry.Data());
+  EXPECT_EQ(ResultOf([&] { user.store.BeginWrite(); }), CodeOf(Message::DAMAGED_PAGE));
+}
+
 TEST_F(SharedFileTest, AHolderThatDiesDuringTheWaitIsRolledBack) {
   ChildProcess holder([&](Peer& parent) {
     User user(path_);
