@@ -1,7 +1,6 @@
 #include "engine/manager/entry/engine_lifetime.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "engine/storage/pages/page_pool.h"
@@ -20,9 +19,11 @@ PagePool* page_pool = nullptr;
 uint16_t open_infobase_limit = 0;
 
 // A process that ends without stopping the engine still leaves its files in order.
-void DetachAtExit() {
-  if (start_count > 0) ResultOf(DetachProcess);
-}
+struct DetachAtExit {
+  ~DetachAtExit() {
+    if (start_count > 0) ResultOf(DetachProcess);
+  }
+};
 
 }  // namespace
 
@@ -37,7 +38,7 @@ void feStartEngine() {
       platform::AvailableAddressSpace() / ADDRESS_SPACE_PER_INFOBASE, UINT16_MAX));
   RunEngineInit();
   AttachProcess();
-  [[maybe_unused]] static const int registered = std::atexit(DetachAtExit);
+  static const DetachAtExit detach_at_exit;
 }
 
 void feStopEngine() {

@@ -112,9 +112,8 @@ TEST(PictureConverter, RefusesWhatIsMalformedOrTooLarge) {
   EXPECT_THROW(BitmapToGif(MakeBitmap({2, 2, 8, {RED}, Bytes(7)}), {}), BadPicture);
   EXPECT_THROW(BitmapToGif(MakeBitmap({2, 2, 8, {RED}, {1, 0}, 1}), {}), BadPicture);
 
-  Bytes cut = test::SampleMetafile();
-  cut.resize(cut.size() - 20);
-  EXPECT_THROW(MetafileToGif(cut, {}, SCREEN), BadPicture);
+  const Bytes whole = test::SampleMetafile();
+  EXPECT_THROW(MetafileToGif(ByteView(whole).first(whole.size() - 20), {}, SCREEN), BadPicture);
   // 32,000 units at 96 pixels an inch fit in no 16-bit product, and make a sound picture.
   EXPECT_EQ(
       DecodeGif(MetafileToGif(test::MetafileMaker(32000, 15, 1440).Finish(), {}, SCREEN)).width,
