@@ -43,7 +43,8 @@ std::optional<std::string> FollowCommand(TocView& view, const Request& request, 
   return address;
 }
 
-std::optional<Contents> ReadContents(TocView& view, const Request& request, uint32_t size) {
+std::optional<Contents> ReadContents(TocView& view, const Page& page, uint32_t size) {
+  const Request& request = page.request;
   const ClientLock lock;
   view.Show(request.options);
   std::optional<std::string> address = request.record_address;
@@ -64,8 +65,9 @@ std::optional<Contents> ReadContents(TocView& view, const Request& request, uint
   if (contents.first == 0) return contents;
 
   const uint32_t end = EndOfPage(contents.first, size, view.RecordCount());
+  RecordCollector collector(view, page.configuration.options.browsers);
   for (uint32_t position = contents.first; position < end; ++position) {
-    contents.lines.push_back(ReadTocLine(view, position));
+    contents.lines.push_back(ReadTocLine(view, collector, position, page.display.display_hidden));
   }
   contents.more_follow = end <= view.RecordCount();
   return contents;
@@ -103,7 +105,7 @@ void ShowTocPage(Page& page, const Contents& contents, uint32_t size) {
 
 void RunTocCommand(TocView& view, Page& page) {
   const uint32_t size = page.display.toc_page.Items();
-  const std::optional<Contents> contents = ReadContents(view, page.request, size);
+  const std::optional<Contents> contents = ReadContents(view, page, size);
   if (!contents) return page.SendPlainText("Error: Unknown TOC command\n");
   ShowTocPage(page, *contents, size);
 }

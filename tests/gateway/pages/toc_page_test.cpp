@@ -95,6 +95,18 @@ TEST_F(TocPage, ShowsOnlyWhatThisRequestsOptionsAskFor) {
   EXPECT_EQ(Lines("query=dodo/toc/hit_headings?next"), "");
 }
 
+TEST_F(TocPage, KeepsHiddenTextOutOfTheWordsAroundHits) {
+  Start();
+  const std::string page = Ask("/guide/query=hovers/toc/words=3");
+  EXPECT_THAT(page, HasSubstr("> over the"));
+  EXPECT_THAT(page, testing::Not(HasSubstr("secretly")));
+}
+
+TEST_F(TocPage, ShowsHiddenTextWhenConfiguredTo) {
+  Start("DISPLAYHIDDEN=YES");
+  EXPECT_THAT(Ask("/guide/query=hovers/toc/words=3"), HasSubstr("secretly over the"));
+}
+
 TEST_F(TocPage, LeadsToTheDocumentAtAHeading) {
   Start("", "BUTTONS=none");
   const std::string page = Ask("/guide/toc");
