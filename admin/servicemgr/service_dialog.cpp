@@ -115,8 +115,9 @@ bool ServiceDialog::WaitFor(ServiceState target, const char* complaint) {
     Refresh();
     return status_.check_point != check_point;
   };
-  while (status_.state != target) {
-    if (!makes_progress() && !makes_progress()) break;
+  constexpr int CHANCES = 2;
+  for (int standstills = 0; status_.state != target && standstills < CHANCES;) {
+    standstills = makes_progress() ? 0 : standstills + 1;
   }
   if (status_.state != target) ShowMessageBox(CAPTION, complaint);
   return status_.state == target;

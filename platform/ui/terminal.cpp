@@ -141,7 +141,7 @@ class NewtTerminal : public Terminal {
  public:
   NewtTerminal() {
     newtSetColor(NEWT_COLORSET_LABEL, const_cast<char*>("black"), const_cast<char*>("lightgray"));
-    newtSetColor(DISABLED_COLORS, const_cast<char*>("gray"), const_cast<char*>("lightgray"));
+    newtSetColor(DIMMED_COLORS, const_cast<char*>("gray"), const_cast<char*>("lightgray"));
     newtCls();
   }
   ~NewtTerminal() override { newtFinished(); }

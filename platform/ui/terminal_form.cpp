@@ -41,7 +41,7 @@ newtComponent MakeDisabled(const ControlState& control) {
     default: text = control.text;
   }
   newtComponent label = newtLabel(control.place.column, control.place.row, ShownText(text).c_str());
-  newtLabelSetColors(label, DISABLED_COLORS);
+  newtLabelSetColors(label, DIMMED_COLORS);
   return label;
 }
 

@@ -10,7 +10,7 @@
 
 namespace kestrune::platform {
 
-constexpr int DISABLED_COLORS = NEWT_COLORSET_CUSTOM(0);
+constexpr int DIMMED_COLORS = NEWT_COLORSET_CUSTOM(0);
 
 // A dialog's controls as they are now, made of the terminal library's widgets. The dialog alone
 // keeps state: a form is made anew for each thing that happens.

@@ -119,6 +119,21 @@ void SharedVirezuduFile::UpdateConnectionSlot(uint16_t id,
   });
 }
 
+bool SharedVirezuduFile::ReserveLogNumber(uint16_t id, uint8_t number) {
+  bool reserved = false;
+  ChangeRegistry([&](RegistryPage& registry) {
+    for (uint16_t other = FIRST_CONNECTION_ID; other <= LAST_CONNECTION_ID; ++other) {
+      if (other != id && registry.IsInUse(other) && registry.Slot(other).log_number == number)
+        return;
+    }
+    ConnectionSlot slot = registry.Slot(id);
+    slot.log_number = number;
+    registry.SetSlot(id, slot);
+    reserved = true;
+  });
+  return reserved;
+}
+
 uint16_t SharedVirezuduFile::CountConnections(bool dead_only, ConnectionMode minimum) {
   const FileRangeLock lock(File(), REGISTRY_RANGE);
   const RegistryPage registry = ReadRegistry();

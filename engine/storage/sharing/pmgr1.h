@@ -79,6 +79,9 @@ class SharedVirezuduFile : public CachedFile {
 
   std::optional<ConnectionSlot> ReadConnectionSlot(uint16_t id);
   void UpdateConnectionSlot(uint16_t id, const std::function<void(ConnectionSlot&)>& change);
+  // Enters the number in the slot, unless another slot has it. Whoever clears up after a dead user
+  // opens or removes the log that its slot names, so that name must not pass to anybody else.
+  bool ReserveLogNumber(uint16_t id, uint8_t number);
   bool IsAlive(uint16_t id);
   bool IsOnlyOneAlive(uint16_t id);
   uint16_t CountConnections(bool dead_only = false, ConnectionMode minimum = ConnectionMode::FREE);

@@ -125,11 +125,9 @@ void Transaction::OpenLog() {
   for (uint8_t number = 0; !log_; ++number) {
     if (number == NO_LOG_NUMBER) AFile::RaiseError(Message::CANNOT_CREATE_FILE);
     const std::string path = file_->CompanionPath(LogExtension(number), LOG_FOLDER);
-    if (platform::FileExists(path)) continue;
-    file_->UpdateConnectionSlot(connection_id_,
-                                [&](ConnectionSlot& slot) { slot.log_number = number; });
+    if (platform::FileExists(path) || !file_->ReserveLogNumber(connection_id_, number)) continue;
     if (!platform::CreateNewFile(path)) {
-      if (platform::LastSystemError() == EEXIST) continue;  // Another user was quicker.
+      if (platform::LastSystemError() == EEXIST) continue;  // Of an infobase with the same stem.
       AFile::RaiseError(Message::CANNOT_CREATE_FILE);
     }
     auto log = std::make_unique<TransactionLog>();
@@ -138,7 +136,7 @@ void Transaction::OpenLog() {
   }
 }
 
-// The log may be gone, and its name may have passed to somebody else's.
+// The log may be gone, and its name may have passed to a user of an infobase with the same stem.
 void Transaction::OpenLogOfDeadUser(uint8_t number) {
   const std::string extension = LogExtension(number);
   for (const std::string& path :

@@ -65,18 +65,7 @@ void DescribeRecords(const Infobase& book, std::ostream& out) {
 }
 
 void DescribeResources(const Infobase& book, std::ostream& out) {
-  NamedList resources;
-  const ResourceCallback collect = [](const char* name, uint16_t, uint32_t id, uint16_t,
-                                      void* list) -> int16_t {
-    static_cast<NamedList*>(list)->push_back({id, name});
-    return 0;
-  };
-  Send(book, FE_ENUM_RESOURCES,
-       EnumResourcesBlock{.pattern = "*",
-                          .resource_class = DESCRIBED_RESOURCE_CLASS,
-                          .callback = collect,
-                          .user_value = &resources});
-  for (const auto& [id, name] : resources) {
+  for (const auto& [id, name] : Resources(book, DESCRIBED_RESOURCE_CLASS)) {
     out << "resource " << name << ": " << book.ReadResource(id) << '\n';
   }
 }

@@ -65,7 +65,7 @@ TEST_F(Server, CreatingNeverWipesAFileAndAFailureLeavesNone) {
   EXPECT_EQ(ReadFile(engine_.Path("letter.txt")), letter);
 
   EXPECT_EQ(
-      TryOpen(FE_CREATE_VIREZUDU, "new.kbx", [](auto& block) { block.language_code = "XXX"; }),
+      TryOpen(FE_CREATE_VIREZUDU, "new.kbx", [](auto& block) { block.language_code = "ZZZ"; }),
       -140);
   EXPECT_EQ(TryOpen(FE_CREATE_VIREZUDU, "new.kbx",
                     [](auto& block) { block.file_kind = "A tag of twenty bytes"; }),

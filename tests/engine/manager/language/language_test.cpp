@@ -13,7 +13,7 @@ using EnglishLanguage = EnglishStore;
 
 TEST(LocaleLibrary, ThatIsMissingOrNamedByAPathIsRefused) {
   const std::pair<const char*, uint16_t> cases[] = {
-      {"XXX", 10}, {"ENU", 11}, {"ENU", 0}, {"", 10}, {"/../lib/libkbxenu", 10}};
+      {"ZZZ", 10}, {"ENU", 11}, {"ENU", 0}, {"", 10}, {"/../lib/libkbxenu", 10}};
   for (const auto& [code, table_set] : cases) {
     EXPECT_EQ(ResultOf([&, code = code, set = table_set] { Language::Load(code, set, 0); }), -140);
     EXPECT_TRUE(LastErrorText().starts_with("ERROR 8.129: ")) << code;
@@ -21,7 +21,7 @@ TEST(LocaleLibrary, ThatIsMissingOrNamedByAPathIsRefused) {
   PagePool pool;
   VersionedPageStore store;
   const LevelGuard level(store);
-  EXPECT_EQ(ResultOf([&] { BuildWordDictionary(store, "XXX", 10); }), -140);
+  EXPECT_EQ(ResultOf([&] { BuildWordDictionary(store, "ZZZ", 10); }), -140);
   EXPECT_TRUE(LastErrorText().starts_with("ERROR 8.202: "));
   EXPECT_EQ(Language::Load("enu", 10, 0x1000).SeparatorMask(), 0x11F00u);
 }

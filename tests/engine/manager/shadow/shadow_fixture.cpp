@@ -156,21 +156,6 @@ Texts TextsOf(const Infobase& book) {
   return texts;
 }
 
-NamedList Resources(const Infobase& book, uint16_t resource_class) {
-  NamedList resources;
-  const ResourceCallback collect = [](const char* name, uint16_t, uint32_t id, uint16_t,
-                                      void* list) -> int16_t {
-    static_cast<NamedList*>(list)->push_back({id, name});
-    return 0;
-  };
-  Send(book, FE_ENUM_RESOURCES,
-       EnumResourcesBlock{.pattern = "*",
-                          .resource_class = resource_class,
-                          .callback = collect,
-                          .user_value = &resources});
-  return resources;
-}
-
 uint32_t ItemId(const Infobase& book, const char* name, uint16_t kind) {
   return Send(book, FE_GET_FIELD_ID, GetFieldIdBlock{.name = name, .kind = kind}).item_id;
 }

@@ -37,7 +37,6 @@ struct ShownRecord {
 // Found by their IDs, without the index.
 std::map<Place, ShownRecord> RecordsOf(const Infobase& book);
 Texts TextsOf(const Infobase& book);
-NamedList Resources(const Infobase& book, uint16_t resource_class);
 uint32_t ItemId(const Infobase& book, const char* name, uint16_t kind);
 Places Members(const Infobase& book, uint32_t item_id);
 Places ReconcileSet(const Infobase& book);

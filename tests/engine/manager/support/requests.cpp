@@ -61,6 +61,21 @@ NamedList Enumerate(const Infobase& book, EnumFieldsBlock& block) {
   return items;
 }
 
+NamedList Resources(const Infobase& book, uint16_t resource_class) {
+  NamedList resources;
+  const ResourceCallback collect = [](const char* name, uint16_t, uint32_t id, uint16_t,
+                                      void* list) -> int16_t {
+    static_cast<NamedList*>(list)->push_back({id, name});
+    return 0;
+  };
+  Send(book, FE_ENUM_RESOURCES,
+       EnumResourcesBlock{.pattern = "*",
+                          .resource_class = resource_class,
+                          .callback = collect,
+                          .user_value = &resources});
+  return resources;
+}
+
 NamedList Levels(const Infobase& book) {
   EnumLevelsBlock block{.pattern = "*"};
   return Enumerate(book, block);

@@ -37,6 +37,7 @@ uint32_t WholeTextItem(const Infobase& book);
 NamedList Enumerate(const Infobase& book, EnumLevelsBlock& block);
 NamedList Enumerate(const Infobase& book, EnumFieldsBlock& block);
 NamedList Levels(const Infobase& book);
+NamedList Resources(const Infobase& book, uint16_t resource_class);
 NamedList Items(const Infobase& book, uint16_t kind);
 
 std::vector<std::string> Terms(const Infobase& book, uint32_t item_id);

@@ -91,6 +91,14 @@ TEST_F(SharedFileTest, AQueueHeadedByAFreeSlotIsDamageAndNoReasonToWait) {
   EXPECT_EQ(ResultOf([&] { user.store.BeginWrite(); }), CodeOf(Message::DAMAGED_PAGE));
 }
 
+TEST_F(SharedFileTest, ALogNumberIsNotTakenWhileAnotherSlotNamesIt) {
+  User user(path_);
+  const uint16_t other = user.file.RegisterConnection("About to make its log");
+  ASSERT_TRUE(user.file.ReserveLogNumber(other, 0));
+  user.store.BeginWrite();
+  EXPECT_EQ(user.file.ReadConnectionSlot(user.store.ConnectionId())->log_number, 1);
+}
+
 TEST_F(SharedFileTest, AHolderThatDiesDuringTheWaitIsRolledBack) {
   ChildProcess holder([&](Peer& parent) {
     User user(path_);
