@@ -28,7 +28,8 @@ class InfobaseMaker {
   ItemId AddLinkedObject(const std::string& object_class, const std::string& name,
                          const std::string& path);
 
-  // Each of these two begins a record; the others add to it.
+  // Each of these three begins a record; the others add to it.
+  InfobaseMaker& BeginRecord(const ItemId& level);
   InfobaseMaker& Heading(const ItemId& level, std::string_view text);
   InfobaseMaker& Record(std::string_view text = {});
 
@@ -49,7 +50,6 @@ class InfobaseMaker {
   void Commit();
 
  private:
-  InfobaseMaker& BeginRecord(const ItemId& level);
   InfobaseMaker& Link(int message, const void* data, std::string_view text);
   ItemId StoreObject(const std::string& object_class, const std::string& name, const Bytes& data);
   void CloseRecord();
