@@ -6,7 +6,6 @@
 #include "gateway/base/text_string.h"
 #include "gateway/pages/record_collector.h"
 #include "gateway/pages/record_html.h"
-#include "gateway/pages/record_summary.h"
 #include "platform/system/ascii.h"
 
 namespace kestrune::gateway {
@@ -38,11 +37,6 @@ using Answer = std::variant<NoResults, UnknownCommand, Redirection, Popup, Run>;
 
 int CollectParentHeading(void* parents, const ItemId*, const char* heading) {
   static_cast<std::vector<std::string>*>(parents)->emplace_back(heading);
-  return 1;
-}
-
-int CollectParentId(void* parents, const RecordId* id, const ItemId*) {
-  static_cast<std::vector<RecordId>*>(parents)->push_back(*id);
   return 1;
 }
 
@@ -105,26 +99,11 @@ class DocumentPage {
     run.hit_follows =
         run.more_follow && view_.HasHitsToVisit() && view_.FindHit(FIND_NEXT_HIT, run.end - 1);
 
-    run.parents = ReadParentHeadings(run.first);
+    RecordId id;
+    Require(KbxX_GetRecordID(view_.Handle(), run.first, &id), 574);
+    Require(KbxX_GetRecordParents(view_.Infobase(), &id, CollectParentHeading, &run.parents), 574);
     run.first_records = ReadRecords(run.first, run.end);
     return run;
-  }
-
-  std::vector<std::string> ReadParentHeadings(uint32_t position) const {
-    RecordId id;
-    Require(KbxX_GetRecordID(view_.Handle(), position, &id), 574);
-    std::vector<std::string> headings;
-    if (page_.display.display_hidden) {
-      Require(KbxX_GetRecordParents(view_.Infobase(), &id, CollectParentHeading, &headings), 574);
-      return headings;
-    }
-    std::vector<RecordId> parents;
-    Require(Kbx_EnumRecordParents(view_.Infobase(), &id, CollectParentId, &parents), 574);
-    RecordCollector collector = Collector();
-    for (const RecordId& parent : parents) {
-      headings.push_back(VisibleHeading(collector.ReadRecord(parent, 574)));
-    }
-    return headings;
   }
 
   std::vector<TokenList> ReadRecords(uint32_t first, uint32_t end) {

@@ -106,7 +106,6 @@ void TocView::Collapse(uint32_t position) {
 
 void TocView::SelectHeadingText(uint32_t excerpt_width, int line) {
   ReadOptions options = {};
-  options.all_content = 1;  // With the formats, which say what is hidden.
   options.heading_text = 1;
   options.excerpt_width = excerpt_width;
   Select(options, excerpt_width != 0, line);

@@ -57,12 +57,6 @@ TokenList RecordCollector::Read(uint32_t position, int64_t wanted_popup, int lin
   return std::move(record_.tokens);
 }
 
-TokenList RecordCollector::ReadRecord(const RecordId& id, int line) {
-  record_ = {};
-  Require(Kbx_ReadRecord(view_.Infobase(), &id, nullptr, CollectRecordContent, this), line);
-  return std::move(record_.tokens);
-}
-
 int RecordCollector::CollectRecordContent(void* collector, int message, uintptr_t value1,
                                           uintptr_t value2) {
   return static_cast<RecordCollector*>(collector)->Receive(message, value1, value2);
@@ -70,10 +64,6 @@ int RecordCollector::CollectRecordContent(void* collector, int message, uintptr_
 
 bool RecordCollector::Receive(int message, uintptr_t value1, uintptr_t value2) {
   if (message == CONTENT_GROUP_END) return record_.skip_depth-- != 0;
-  if (message == CONTENT_EXCERPT) {
-    record_.tokens.emplace_back(token::Excerpt{value1 != 0, record_.skip_depth != 0});
-    return true;
-  }
 
   const bool opens_popup = message == CONTENT_POPUP_LINK || message == CONTENT_GROUP_BEGIN;
   if (opens_popup && ++record_.popups_opened == record_.wanted_popup) {
@@ -92,7 +82,6 @@ void RecordCollector::Collect(int message, uintptr_t value1, uintptr_t value2) {
     case CONTENT_TAB: return add(token::Tab{});
     case CONTENT_LINE_BREAK: return add(token::LineBreak{});
     case CONTENT_PARAGRAPH_BREAK: return StartParagraph(token::ParagraphBreak{});
-    case CONTENT_HEADING_TOGGLE: return add(token::HeadingText{value1 != 0});
     case CONTENT_HIT: return CollectHit(value1 != 0);
     case CONTENT_GROUP_BEGIN: return add(token::Note{record_.popups_opened});
     case CONTENT_OBJECT: {
@@ -115,8 +104,7 @@ void RecordCollector::CollectFormat(int message, uintptr_t value1, uintptr_t val
   switch (message) {
     case CONTENT_LEVEL:
       record_.has_hit_anchor = false;
-      return StartParagraph(
-          token::Level{formats_.FindOrDefault(Kind::LEVEL, ItemAt(value1)), ItemAt(value1)});
+      return StartParagraph(token::Level{formats_.FindOrDefault(Kind::LEVEL, ItemAt(value1))});
     case CONTENT_PARA_STYLE:
       if (const auto format = formats_.Find(Kind::PARAGRAPH_STYLE, ItemAt(value1))) {
         AddToParagraphStart(token::ParagraphStyle{*format});

@@ -14,13 +14,11 @@ namespace kestrune::gateway {
 // Turns records into tokens. It needs the ClientLock.
 class RecordCollector {
  public:
-  RecordCollector(const QueryView& view, std::span<const std::string> browsers)
+  RecordCollector(const DocumentView& view, std::span<const std::string> browsers)
       : view_(view), browsers_(browsers), formats_(view.Infobase()) {}
 
   // The record with the links to its notes and popups, but not their contents.
-  TokenList ReadRecord(uint32_t position, int line = 648) { return Read(position, 0, line); }
-  // The same for a record that need not be in the view, with no hits marked.
-  TokenList ReadRecord(const RecordId& id, int line);
+  TokenList ReadRecord(uint32_t position) { return Read(position, 0, 648); }
   // The contents of one of them. They are numbered from 1, in the order in which they open.
   TokenList ReadPopup(uint32_t position, int64_t number) { return Read(position, number, 751); }
 
@@ -38,7 +36,7 @@ class RecordCollector {
   void AddToParagraphStart(Token token);
   std::string DecodedQuery(const char* encoded) const;
 
-  const QueryView& view_;
+  const DocumentView& view_;
   std::span<const std::string> browsers_;
   FormatCatalog formats_;
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "gateway/pages/formats_in_force.h"
-
 namespace kestrune::gateway {
 namespace {
 
@@ -69,31 +67,47 @@ class RecordWriter {
  public:
   RecordWriter(Page& page, uint32_t position) : page_(page), position_(position) {}
 
-  void Write(const Token& token) {
-    formats_.Follow(token);
-    std::visit(*this, token);
-  }
-
-  void operator()(const token::Level&) {
+  void operator()(const token::Level& level) {
     CloseAnchor();
+    (*this)(token::ParagraphBreak{});
+    Set(level_, level.format);
+  }
+  // A paragraph's style ends with it. Its other formats still show until the next change.
+  void operator()(const token::ParagraphBreak&) {
+    if (paragraph_style_.mask != 0) Set(paragraph_style_, {});
+    explicit_ = link_ = highlighter_ = character_style_ = {};
     paragraph_pending_ = true;
   }
-  void operator()(const token::ParagraphBreak&) { paragraph_pending_ = true; }
-  void operator()(const token::ParagraphStyle&) { paragraph_pending_ = true; }
+  void operator()(const token::ParagraphStyle& style) {
+    Set(paragraph_style_, style.format);
+    paragraph_pending_ = true;
+  }
   void operator()(const token::ParagraphFormat&) { paragraph_pending_ = true; }
+  void operator()(const token::Highlighter& mark) { Set(highlighter_, mark.format); }
+  void operator()(const token::CharacterStyle& style) { Set(character_style_, style.format); }
+  void operator()(const token::CharacterFormat& format) { Set(explicit_, format.format); }
+
+  void operator()(const token::FieldBegin& begin) {
+    fields_.insert(fields_.begin(), begin);
+    formats_changed_ = true;
+  }
+  void operator()(const token::FieldEnd& end) {
+    const auto open = std::ranges::find(fields_, end.field, &token::FieldBegin::field);
+    if (open != fields_.end()) fields_.erase(open);
+    formats_changed_ = true;
+  }
 
   // Even where the text is hidden, or the link would run on.
   void operator()(const token::LinkEnd&) {
     PrepareToShow();
     CloseAnchor();
-    formats_.EndLink();
+    link_ = {};
+    formats_changed_ = std::exchange(link_shows_, false);
   }
 
-  template <typename Other>
-  void operator()(const Other& token) {
-    if constexpr (requires { Show(token); }) {
-      if (PrepareToShow()) Show(token);
-    }
+  template <typename Visible>
+  void operator()(const Visible& token) {
+    if (PrepareToShow()) Show(token);
   }
 
   void Finish() {
@@ -103,9 +117,28 @@ class RecordWriter {
   }
 
  private:
+  void Set(TextFormat& format, const TextFormat& value) {
+    format = value;
+    formats_changed_ = true;
+  }
+
+  TextFormat EffectiveFormat() const {
+    TextFormat format = explicit_;
+    format.Inherit(link_);
+    format.Inherit(highlighter_);
+    for (const token::FieldBegin& field : fields_) format.Inherit(field.format);
+    format.Inherit(character_style_);
+    format.Inherit(paragraph_style_);
+    format.Inherit(level_);
+    return format;
+  }
+
   // False when what comes next is hidden.
   bool PrepareToShow() {
-    effective_ = formats_.Effective();
+    if (std::exchange(formats_changed_, false)) {
+      effective_ = EffectiveFormat();
+      link_shows_ = link_.mask != 0;
+    }
     if (std::exchange(paragraph_pending_, false)) OpenParagraph();
     WriteEmphasis(effective_.on);
     return !(effective_.on & CHAR_HIDDEN) || page_.display.display_hidden;
@@ -174,14 +207,24 @@ class RecordWriter {
     if (std::holds_alternative<Link::Web>(link.target)) page_.Write("\n");
     anchor_open_ = true;
     // The browser marks a link itself: its style shows only under a format that begins inside it.
-    formats_.BeginLink(link.format);
+    link_ = link.format;
   }
 
   Page& page_;
   const uint32_t position_;
 
-  FormatsInForce formats_;
+  // The formats in force, the strongest first.
+  TextFormat explicit_;
+  TextFormat link_;
+  TextFormat highlighter_;
+  std::vector<token::FieldBegin> fields_;  // The innermost first.
+  TextFormat character_style_;
+  TextFormat paragraph_style_;
+  TextFormat level_;
+
   TextFormat effective_;
+  bool link_shows_ = false;  // The link's format is part of that.
+  bool formats_changed_ = false;
   bool paragraph_pending_ = false;
   bool hit_pending_ = false;
 
@@ -195,7 +238,7 @@ class RecordWriter {
 
 void WriteRecordHtml(Page& page, uint32_t position, const TokenList& tokens) {
   RecordWriter writer(page, position);
-  for (const Token& token : tokens) writer.Write(token);
+  for (const Token& token : tokens) std::visit(writer, token);
   writer.Finish();
 }
 

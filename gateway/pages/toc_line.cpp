@@ -5,33 +5,49 @@
 namespace kestrune::gateway {
 namespace {
 
-using enum SummaryPiece::Kind;
+using enum TocLine::Piece::Kind;
 
 constexpr uint32_t MAX_SHOWN_HIT_COUNT = 999;
 
+struct LineReader {
+  VirezuduHandle* infobase;
+  TocLine line = {};
+};
+
+int CollectTocContent(void* line_reader, int message, uintptr_t value1, uintptr_t value2) {
+  auto& [infobase, line] = *static_cast<LineReader*>(line_reader);
+  switch (message) {
+    case CONTENT_LEVEL:
+      Kbx_GetLevelDepth(infobase, reinterpret_cast<const ItemId*>(value1), &line.depth);
+      break;
+    case CONTENT_TEXT:
+      line.pieces.push_back({TEXT, {reinterpret_cast<const char*>(value1), value2}});
+      break;
+    case CONTENT_EXCERPT: line.pieces.push_back({TEXT, "..."}); break;
+    case CONTENT_HIT: line.pieces.push_back({value1 != 0 ? HIT_BEGIN : HIT_END}); break;
+    case CONTENT_TAB:
+    case CONTENT_LINE_BREAK: line.pieces.push_back({BREAK}); break;
+  }
+  return 1;
+}
+
 }  // namespace
 
-TocLine ReadTocLine(const TocView& view, RecordCollector& collector, uint32_t position,
-                    bool display_hidden) {
-  TocLine line;
+TocLine ReadTocLine(const TocView& view, uint32_t position) {
+  LineReader reader = {view.Infobase()};
+  TocLine& line = reader.line;
   line.position = position;
   Require(KbxX_GetRecordID(view.Handle(), position, &line.id), 497);
-  const TokenList record = collector.ReadRecord(position, 497);
-  line.pieces = Summarize(record, display_hidden);
-  for (const Token& token : record) {
-    if (const auto* level = std::get_if<token::Level>(&token)) {
-      Kbx_GetLevelDepth(view.Infobase(), &level->id, &line.depth);
-    }
-  }
+  Require(KbxX_ReadRecord(view.Handle(), position, CollectTocContent, &reader), 497);
 
   if (uint32_t count = 0; view.IsSearched()) {
-    if (KbxX_GetBranchHits(view.Handle(), position, &count) != STATUS_OK) return line;
+    if (KbxX_GetBranchHits(view.Handle(), position, &count) != STATUS_OK) return std::move(line);
     line.hit_count = count;
   }
   if (int state = 0; KbxX_GetBranchPlusMinus(view.Handle(), position, &state) == STATUS_OK) {
     line.branch = state;
   }
-  return line;
+  return std::move(line);
 }
 
 void TocLineWriter::WriteTocLine(const TocLine& line) {
@@ -44,7 +60,6 @@ void TocLineWriter::WriteTocLine(const TocLine& line) {
       case HIT_BEGIN: hit_pending = true; break;
       case HIT_END: page_.WriteHitMark(false); break;
       case BREAK: page_.Write("</DD>\n"); break;
-      case PARAGRAPH_BREAK: break;
       case TEXT:
         if (!std::exchange(started, true)) WriteLineStart(line);
         if (std::exchange(hit_pending, false)) page_.WriteHitMark(true);

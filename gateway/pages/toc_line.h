@@ -2,27 +2,30 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gateway/pages/page.h"
 #include "gateway/pages/query_view.h"
-#include "gateway/pages/record_collector.h"
-#include "gateway/pages/record_summary.h"
 
 namespace kestrune::gateway {
 
 struct TocLine {
+  struct Piece {
+    enum class Kind { TEXT, HIT_BEGIN, HIT_END, BREAK } kind;
+    std::string text = {};
+  };
+
   uint32_t position = 0;
   RecordId id = {};
   uint32_t depth = 0;
   std::optional<uint32_t> hit_count;  // In its branch; none without a search.
   std::optional<int> branch;          // A KBX_BRANCH_ state; none when it is not known.
-  std::vector<SummaryPiece> pieces;
+  std::vector<Piece> pieces;
 };
 
 // Needs the ClientLock.
-TocLine ReadTocLine(const TocView& view, RecordCollector& collector, uint32_t position,
-                    bool display_hidden);
+TocLine ReadTocLine(const TocView& view, uint32_t position);
 
 // Writes the lines of one page as nested lists.
 class TocLineWriter {

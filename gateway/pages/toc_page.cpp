@@ -43,8 +43,7 @@ std::optional<std::string> FollowCommand(TocView& view, const Request& request, 
   return address;
 }
 
-std::optional<Contents> ReadContents(TocView& view, const Page& page, uint32_t size) {
-  const Request& request = page.request;
+std::optional<Contents> ReadContents(TocView& view, const Request& request, uint32_t size) {
   const ClientLock lock;
   view.Show(request.options);
   std::optional<std::string> address = request.record_address;
@@ -65,9 +64,8 @@ std::optional<Contents> ReadContents(TocView& view, const Page& page, uint32_t s
   if (contents.first == 0) return contents;
 
   const uint32_t end = EndOfPage(contents.first, size, view.RecordCount());
-  RecordCollector collector(view, page.configuration.options.browsers);
   for (uint32_t position = contents.first; position < end; ++position) {
-    contents.lines.push_back(ReadTocLine(view, collector, position, page.display.display_hidden));
+    contents.lines.push_back(ReadTocLine(view, position));
   }
   contents.more_follow = end <= view.RecordCount();
   return contents;
@@ -105,7 +103,7 @@ void ShowTocPage(Page& page, const Contents& contents, uint32_t size) {
 
 void RunTocCommand(TocView& view, Page& page) {
   const uint32_t size = page.display.toc_page.Items();
-  const std::optional<Contents> contents = ReadContents(view, page, size);
+  const std::optional<Contents> contents = ReadContents(view, page.request, size);
   if (!contents) return page.SendPlainText("Error: Unknown TOC command\n");
   ShowTocPage(page, *contents, size);
 }

@@ -27,7 +27,6 @@ namespace token {
 // These change how what follows is shown.
 struct Level {
   TextFormat format;
-  ItemId id;
 };
 struct ParagraphBreak {};
 struct ParagraphStyle {
@@ -49,15 +48,6 @@ struct CharacterStyle {
 };
 struct CharacterFormat {
   TextFormat format;
-};
-
-// These mark the stretches that stand for the record in a table of contents.
-struct HeadingText {
-  bool begin;
-};
-struct Excerpt {
-  bool begin;
-  bool in_popup;
 };
 
 // These are shown.
@@ -111,8 +101,7 @@ using Token =
     std::variant<token::Level, token::ParagraphBreak, token::ParagraphStyle, token::ParagraphFormat,
                  token::FieldBegin, token::FieldEnd, token::Highlighter, token::CharacterStyle,
                  token::CharacterFormat, token::Text, token::Tab, token::LineBreak, token::Hit,
-                 token::HitAnchor, token::Object, token::Note, token::LinkEnd, token::Link,
-                 token::HeadingText, token::Excerpt>;
+                 token::HitAnchor, token::Object, token::Note, token::LinkEnd, token::Link>;
 using TokenList = std::vector<Token>;
 
 }  // namespace kestrune::gateway

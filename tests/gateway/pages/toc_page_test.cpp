@@ -95,30 +95,6 @@ TEST_F(TocPage, ShowsOnlyWhatThisRequestsOptionsAskFor) {
   EXPECT_EQ(Lines("query=dodo/toc/hit_headings?next"), "");
 }
 
-TEST_F(TocPage, KeepsHiddenTextOutOfTheWordsAroundHits) {
-  Start();
-  const std::string page = Ask("/guide/query=hovers/toc/words=3");
-  EXPECT_THAT(page, HasSubstr("> over the"));
-  EXPECT_THAT(page, testing::Not(HasSubstr("secretly")));
-}
-
-TEST_F(TocPage, KeepsHiddenTextOutOfHeadingsAndReferenceLines) {
-  {
-    InfobaseMaker book(path_, "Book");
-    book.BeginRecord(book.AddLevel("Part", 24)).Write(CONTENT_HEADING_TOGGLE);
-    book.Text("Open").Text(" secret", CHAR_HIDDEN).Text(" door").Write(CONTENT_HEADING_TOGGLE);
-    book.Record("Behind it.").Commit();
-  }
-  Start();
-  EXPECT_THAT(Ask("/guide/toc"), HasSubstr(">Open door</A>"));
-  EXPECT_THAT(Ask("/guide/doc/{@2}"), HasSubstr("Open door<BR>"));
-}
-
-TEST_F(TocPage, ShowsHiddenTextWhenConfiguredTo) {
-  Start("DISPLAYHIDDEN=YES");
-  EXPECT_THAT(Ask("/guide/query=hovers/toc/words=3"), HasSubstr("secretly over the"));
-}
-
 TEST_F(TocPage, LeadsToTheDocumentAtAHeading) {
   Start("", "BUTTONS=none");
   const std::string page = Ask("/guide/toc");

@@ -28,8 +28,7 @@ class InfobaseMaker {
   ItemId AddLinkedObject(const std::string& object_class, const std::string& name,
                          const std::string& path);
 
-  // Each of these three begins a record; the others add to it.
-  InfobaseMaker& BeginRecord(const ItemId& level);
+  // Each of these two begins a record; the others add to it.
   InfobaseMaker& Heading(const ItemId& level, std::string_view text);
   InfobaseMaker& Record(std::string_view text = {});
 
@@ -50,6 +49,7 @@ class InfobaseMaker {
   void Commit();
 
  private:
+  InfobaseMaker& BeginRecord(const ItemId& level);
   InfobaseMaker& Link(int message, const void* data, std::string_view text);
   ItemId StoreObject(const std::string& object_class, const std::string& name, const Bytes& data);
   void CloseRecord();
