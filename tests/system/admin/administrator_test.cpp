@@ -165,7 +165,7 @@ TEST_F(Administrator, IsToldWhenTheWebServerCannotStart) {
 
 TEST_F(Administrator, InstallsACopyThatServesTheManual) {
   const std::string prefix = work_.Path("my $HOME; copy");
-  terminal_.Run("cd " + Program::PathOfSibling("") + "; ./setup '" + prefix + "'");
+  terminal_.Run("cd '" + Program::PathOfSibling("") + "'; ./setup '" + prefix + "'");
   terminal_.Await("exit status 32").Await("Setup is complete.");
   {
     const WebServer server;

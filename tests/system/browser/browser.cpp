@@ -1,7 +1,5 @@
 #include "tests/system/browser/browser.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include "tests/system/support/http_client.h"
@@ -49,10 +47,10 @@ Browser::Browser()
       driver_("/usr/bin/env",
               {"TMPDIR=" + profile_.Path(), "chromedriver", "--port=" + std::to_string(port_)}) {
   if (!driver_.AwaitOutput("started successfully")) throw std::runtime_error(driver_.Output());
-  std::string switches = R"("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+  // The sandbox is not to be had as root or in a container, and the pages are our own.
+  const std::string switches = R"("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--window-size=900,900")";
-  if (geteuid() == 0) switches += R"(, "--no-sandbox")";  // It refuses to run as root otherwise.
+      "--no-sandbox", "--window-size=900,900")";
   const std::string options = R"({"goog:chromeOptions": {"args": [)" + switches + "]}}";
   session_ +=
       "/" + Member(Call("POST", "", R"({"capabilities": {"alwaysMatch": )" + options + "}}"),
