@@ -126,9 +126,14 @@ bool CodeStream::HasCode() {
   if (!HasNumber()) return false;
   if (numbers_[next_number_] != RUN_ESCAPE) return true;
   ++next_number_;
-  if (!HasNumber()) return false;
-  repeats_ = numbers_[next_number_++] + MIN_RUN;
-  return true;
+  const std::optional<uint32_t> length = ReadNibbleNumber();
+  if (length) repeats_ = *length + MIN_RUN;
+  return length.has_value();
+}
+
+std::optional<uint32_t> CodeStream::ReadNibbleNumber() {
+  if (!HasNumber()) return std::nullopt;
+  return numbers_[next_number_++];
 }
 
 bool CodeStream::HasNumber() {

@@ -70,6 +70,7 @@ class CodeStream {
   void WriteNibble(uint8_t nibble);
 
   bool HasCode();
+  std::optional<uint32_t> ReadNibbleNumber();
   bool HasNumber();
   void UnpackNumbers(ByteView bytes);
 

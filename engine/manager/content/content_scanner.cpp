@@ -61,7 +61,7 @@ void ContentScanner::Feed(ByteView bytes) {
 }
 
 void ContentScanner::Finish() {
-  FlushWords(0);
+  FlushWord(0);
   // Innermost first, so that an item's whole text still reaches the items around it.
   while (!open_items_.empty()) CloseRange(open_items_.size() - 1);
 }
@@ -85,7 +85,7 @@ size_t ContentScanner::TakeText(ByteView bytes) {
   for (; count < limit && IsTextByte(bytes[count]); ++count) lowered[count] = lower[bytes[count]];
   StoreBytes(text_, text_size_, bytes.first(count));
   text_size_ += count;
-  if (text_size_ == TEXT_CAPACITY) FlushWords(MAX_WORD - 1);
+  if (text_size_ == TEXT_CAPACITY) FlushWord(MAX_WORD - 1);
   return count;
 }
 
@@ -130,7 +130,7 @@ void ContentScanner::BeginRange(uint32_t item) {
   if (format_ < FIRST_FORMAT_WITH_INDEX_FLAGS && indexing.flags != 0)
     indexing.flags = INDEX_SEPARATE;
   if (indexing.value_type != VALUE_TEXT) indexing.flags |= INDEX_NO_WORDS | INDEX_VALUE;
-  FlushWords(0);
+  FlushWord(0);
   OpenRange(item, indexing);
 }
 
@@ -138,14 +138,14 @@ void ContentScanner::BeginRange(uint32_t item) {
 void ContentScanner::EndRange(uint32_t item) {
   for (size_t depth = open_items_.size(); depth-- > 0;) {
     if (open_items_[depth].item != item) continue;
-    FlushWords(0);
+    FlushWord(0);
     return CloseRange(depth);
   }
 }
 
 void ContentScanner::ToggleHeading() {
   in_heading_ = !in_heading_;
-  FlushWords(0);
+  FlushWord(0);
   if (in_heading_) {
     OpenRange(HEADING, HEADING_INDEXING);
   } else {
@@ -187,7 +187,7 @@ void ContentScanner::FindWordItems(size_t depth, std::vector<uint32_t>& items) c
 
 // Takes words, and the bytes between them, off the front of the text until `keep` bytes at most are
 // left. With MAX_WORD bytes in sight, a word cannot depend on text that has yet to arrive.
-void ContentScanner::FlushWords(size_t keep) {
+void ContentScanner::FlushWord(size_t keep) {
   const size_t size = text_size_;
   size_t at = 0;
   while (size - at > keep) {

@@ -71,7 +71,7 @@ class ContentScanner {
   void ItemsChanged();
   void FindWordItems(size_t depth, std::vector<uint32_t>& items) const;
 
-  void FlushWords(size_t keep);
+  void FlushWord(size_t keep);
   size_t SkipToAwaited(size_t at) const;
   void ReportWord(std::string_view word, const std::vector<uint32_t>& items);
   void AppendFieldText(std::string_view text);

@@ -1,5 +1,6 @@
 // The order of typed records: by their key fields, the first difference deciding.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/storage/index/field_codec.h"
 
@@ -10,6 +11,12 @@ template <typename Value>
 int Order(Value a, Value b) {
   if (a == b) return 0;
   return a < b ? -1 : 1;
+}
+
+// Only a damaged file holds a NaN. It sorts last: a key beyond itself would never end a walk.
+int Order(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) - std::isnan(b);
+  return Order<double>(a, b);
 }
 
 int32_t TakeSigned(ByteView& in) { return static_cast<int32_t>(ReadVarint(in)); }
