@@ -3,6 +3,7 @@
 #include "engine/manager/model/open_record.h"
 #include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/query/retry.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
 
@@ -91,15 +92,14 @@ void VirezuduManager::feOpenRecord(protocol::OpenRecordBlock& block) {
     RefreshLayerCaches();
   }
   RecordEntry record;
-  if (!FindRecordEntry(TumblerOf(block.path), record)) Raise(Message::RECORD_NOT_FOUND, Site{226});
-
-  std::unique_ptr<RecordContent> opened;
-  if (for_writing) {
-    opened = std::make_unique<RecordBeingWritten>(record);
-  } else {
-    opened = std::make_unique<RecordBeingRead>(*this, ContentOf(record));
-  }
-  block.handle = NewObjectHandle(block.header.target, std::move(opened));
+  const auto open = [&]() -> std::unique_ptr<RecordContent> {
+    if (!FindRecordEntry(TumblerOf(block.path), record))
+      Raise(Message::RECORD_NOT_FOUND, Site{226});
+    if (for_writing) return std::make_unique<RecordBeingWritten>(record);
+    return std::make_unique<RecordBeingRead>(*this, ContentOf(record));
+  };
+  // A reader copies the content now, and callers expect a disturbance only when they read.
+  block.handle = NewObjectHandle(block.header.target, RetryWhenDisturbed(open));
   block.version = record.version;
   block.level_id = record.level_id;
   if (record.marker) block.header.status = protocol::FE_STATUS_RECORD_MARKED;
