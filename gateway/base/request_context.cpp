@@ -51,7 +51,7 @@ std::string_view RequestContext::ReadMessage() {
 
 bool RequestContext::CheckAccess(std::string_view path) {
   WriteText(path);
-  WriteText({"", 1});
+  WriteNul();
   Flush();
   const std::string_view answer = ReadMessage();
   return answer.size() >= sizeof(uint32_t) && LoadU32(AsBytes(answer), 0) != 0;

@@ -38,6 +38,7 @@ class RequestContext {
     used_ += text.copy(buffer_.data() + used_, text.size());
   }
   void WriteBytes(ByteView bytes) { WriteText(AsText(bytes)); }
+  void WriteNul() { WriteText({"\0", 1}); }
   void Flush();
 
  private:

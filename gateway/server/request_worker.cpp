@@ -30,7 +30,7 @@ void RequestWorker::HandleRequest() {
 // broke off.
 void RequestWorker::SendError(const GatewayError& error) {
   const std::string description = ReportError(error);
-  context_.WriteText({"", 1});
+  context_.WriteNul();
   context_.Flush();
   PageWriter(context_).SendPlainText("ERROR: " + description + "\n\n");
 }
