@@ -1,5 +1,7 @@
 #include "engine/manager/shadow/merge_fields.h"
 
+#include <algorithm>
+
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/resource_entries.h"
@@ -85,6 +87,10 @@ MergeFieldIds FindOrAddMergeFields(VirezuduManager& manager) {
   MergeFieldIds ids;
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = FindOrAdd(manager, MERGE_FIELDS[i]);
   return ids;
+}
+
+bool IsMergeField(std::string_view name, uint16_t kind) {
+  return kind == protocol::ITEM_FIELD && std::ranges::count(MERGE_FIELDS, name, &Description::name);
 }
 
 }  // namespace kestrune::engine

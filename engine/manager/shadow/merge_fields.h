@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kestrune::engine {
 
@@ -15,5 +16,7 @@ using MergeFieldIds = std::array<uint32_t, 4>;
 
 // Those that are missing are written into the top layer, each with its display format.
 MergeFieldIds FindOrAddMergeFields(VirezuduManager& manager);
+
+bool IsMergeField(std::string_view name, uint16_t kind);
 
 }  // namespace kestrune::engine

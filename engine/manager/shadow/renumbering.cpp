@@ -12,6 +12,7 @@
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/balanced_writer.h"
 #include "engine/manager/shadow/master_link.h"
+#include "engine/manager/shadow/merge_fields.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
 
@@ -46,6 +47,8 @@ class NewIds {
       entry.Insert(context.shadow);
     });
   }
+
+  void Redirect(uint32_t id, uint32_t new_id) { ids_[id] = new_id; }
 
   bool Empty() const { return ids_.empty(); }
 
@@ -110,14 +113,45 @@ void RenumberGroups(PageStore& shadow, BlockAddress& list, const NewIds& items) 
   ReplaceHitList(shadow, list, UnionHitSets(std::move(renumbered)));
 }
 
+bool IsOwnFormat(const ResourceEntry& resource) {
+  return (resource.flags & ENTRY_WRITTEN) &&
+         std::ranges::count(FORMAT_CLASSES, resource.resource_class) != 0;
+}
+
 void RenameFormats(PageStore& shadow, const NewIds& items) {
-  const auto is_own_format = [](const ResourceEntry& resource) {
-    return (resource.flags & ENTRY_WRITTEN) &&
-           std::ranges::count(FORMAT_CLASSES, resource.resource_class) != 0;
-  };
-  CollectAndApply(shadow, ResourceEntry(), is_own_format, [&](ResourceEntry& format) {
+  CollectAndApply(shadow, ResourceEntry(), IsOwnFormat, [&](ResourceEntry& format) {
     format.name = items.OfDecimal(format.name);
     format.Put(shadow);
+  });
+}
+
+void DropWithFormat(PageStore& shadow, ItemDefinition& item) {
+  const auto is_its_format = [&](const ResourceEntry& resource) {
+    return IsOwnFormat(resource) && resource.name == std::to_string(item.item_id);
+  };
+  CollectAndApply(shadow, ResourceEntry(), is_its_format,
+                  [&](ResourceEntry& format) { DropEntry(shadow, format); });
+  DropEntry(shadow, item);
+}
+
+// Another shadow may have committed its merge fields. Ours give way to those: under conflict names
+// they would be ordinary fields, whose marks no later merge takes out.
+void YieldMergeFields(ReconcileContext& context, NewIds& items) {
+  const auto is_own = [](const ItemDefinition& item) {
+    return (item.flags & ENTRY_WRITTEN) && IsMergeField(item.name, item.kind);
+  };
+  CollectAndApply(context.shadow, ItemDefinition(), is_own, [&](ItemDefinition& field) {
+    ItemNameEntry masters(context.manager.GetLanguage());
+    masters.SetFromDefinition(field);
+    ItemNameEntry own = masters;
+    masters.layer = BASE_LAYER;
+    own.layer = SHADOW_LAYER;
+    if (!masters.Find(context.master)) return;
+    // This shadow has removed or renamed the master's field.
+    if (own.Find(context.shadow) && (own.flags & ENTRY_HIDES)) return;
+
+    items.Redirect(field.item_id, masters.item_id);
+    DropWithFormat(context.shadow, field);
   });
 }
 
@@ -128,6 +162,7 @@ void RenumberTakenIds(ReconcileContext& context) {
   const ShadowCounters first_free = CountersOfCommittedShadows(context.master);
   NewIds items;
   NewIds resources;
+  YieldMergeFields(context, items);
   items.Assign(context, &LevelDefinition::level_id, ITEM_ID_COUNTER, first_free.item);
   items.Assign(context, &ItemDefinition::item_id, ITEM_ID_COUNTER, first_free.item);
   resources.Assign(context, &ResourceEntry::resource_id, RESOURCE_ID_COUNTER, first_free.resource);

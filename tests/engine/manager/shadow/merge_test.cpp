@@ -62,5 +62,31 @@ TEST_F(Merging, ReplacesOldMarksAndLeavesTheRecordMarkedUntilItIsReviewed) {
   EXPECT_EQ(ReconcileSet(shadow_), Places());
 }
 
+TEST_F(Merging, GoesOverToTheMergeFieldsThatAnotherShadowHasCommitted) {
+  AddItem(shadow_, "Own", ITEM_FIELD);  // So that the two number their merge fields differently.
+  Rewrite(shadow_, {1}, "one y");
+  Rewrite(master_, {1}, "x one");
+  Reconcile();
+  shadow_.Close();
+  const std::string first = shadow_name_;
+
+  StartShadow();
+  Rewrite(shadow_, {2}, "two b");
+  Rewrite(master_, {2}, "a two");
+  Reconcile();
+  CommitToMaster(shadow_);
+
+  shadow_ = engine_.Open(first);
+  Reconcile();
+  EXPECT_EQ(Items(shadow_, ITEM_FIELD).size(), Items(master_, ITEM_FIELD).size() + 1);
+  EXPECT_EQ(Resources(shadow_, FIELD_FORMAT_CLASS), Resources(master_, FIELD_FORMAT_CLASS));
+  EXPECT_EQ(Members(shadow_, ItemId(shadow_, "Local Additions", ITEM_FIELD)), (Places{{1}, {2}}));
+
+  Rewrite(master_, {1}, "w x one");
+  Reconcile();
+  EXPECT_THAT(TextsOf(shadow_), ElementsAre("{M+w }x one{L+ y}", "{M+a }two{L+ b}", "three"));
+  CommitToMaster(shadow_);
+}
+
 }  // namespace
 }  // namespace kestrune::test
