@@ -228,7 +228,8 @@ void SetMember(const Infobase& book, uint32_t group, const Place& place, bool me
        GroupRecordBlock{.item_id = group, .path = &path});
 }
 
-ShadowTest::ShadowTest() {
+ShadowTest::ShadowTest(const std::optional<OlderFormat>& format)
+    : master_(format ? CreateOlder(engine_, "book.kbx", *format) : engine_.Create("book.kbx")) {
   AddItem(master_, "Field", ITEM_FIELD);
   Send(master_, FE_ADD_FIELD,
        AddFieldBlock{.name = "",

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
+#include "tests/engine/manager/support/older_formats.h"
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
@@ -56,7 +58,7 @@ void SetMember(const Infobase& book, uint32_t group, const Place& place, bool me
 // The master begins with the records (1) "one", (2) "two" and (3) "three".
 class ShadowTest : public testing::Test {
  protected:
-  ShadowTest();
+  explicit ShadowTest(const std::optional<OlderFormat>& format = {});
 
   // Commits the master, and makes a new shadow of it.
   void StartShadow();
@@ -68,7 +70,7 @@ class ShadowTest : public testing::Test {
   void CommitToMaster(const Infobase& shadow);
 
   TestEngine engine_;
-  Infobase master_ = engine_.Create("book.kbx");
+  Infobase master_;
   Infobase shadow_{OpenVirezuduBlock{}};
   int shadow_count_ = 0;
   std::string shadow_name_;
