@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <utility>
+#include <vector>
 
 #include "client/core/errors.h"
 #include "client/core/string_table.h"
 #include "client/query/query_literals.h"
+#include "engine/protocol/wildcard.h"
 
 namespace kestrune::client {
 namespace {
@@ -113,7 +115,7 @@ class QueryParser {
     if (depth_++ > MAX_QUERY_DEPTH) Refuse(QueryError::TOO_COMPLEX);
     while (At(TokenKind::CLOSE_BRACKET) || At(TokenKind::CLOSE_PARENTHESIS)) Next();
     switch (state_.token.kind) {
-      case TokenKind::WORD: ParseWord(QN_WORD); break;
+      case TokenKind::WORD: ParseQueryWord(); break;
       case TokenKind::EQUAL: ParseComparison(QN_EQUAL); break;
       case TokenKind::NOT_EQUAL: ParseComparison(QN_NOT_EQUAL); break;
       case TokenKind::LESS: ParseComparison(QN_LESS); break;
@@ -134,6 +136,42 @@ class QueryParser {
   void ParseWord(QueryNodeType type) {
     Produce(type, scope_.item);
     Next();
+  }
+
+  // The index keeps only the words that the locale's rule cuts from a text, so a word of text is
+  // cut by that rule too: a byte outside words is passed over, and the words around it become an
+  // exact phrase. A word in quotes, a value and a word of nothing but such bytes stay as they are.
+  void ParseQueryWord() {
+    const QueryToken typed = state_.token;
+    const std::string_view text = state_.TokenText();
+    std::vector<QueryToken> words;
+    if (!text.starts_with(SINGLE_QUOTE)) {
+      pattern_rule_.ForEachWord(AsBytes(text), [&](size_t at, size_t length) {
+        words.push_back(
+            {typed.kind, typed.blanks_begin, typed.begin + at, typed.begin + at + length});
+      });
+    }
+    const bool is_one_word = words.size() == 1 && words[0].end - words[0].begin == text.size();
+    if (words.empty() || is_one_word || !catalog_.HoldsText(scope_.item)) {
+      return ParseWord(QN_WORD);
+    }
+    uint32_t nodes = 0;
+    for (const QueryToken& word : words) {
+      state_.token = word;
+      ProducePhraseNode(QN_WORD, nodes);
+    }
+    state_.token = typed;
+    if (words.size() > 1) Produce(QN_PHRASE, nodes << PHRASE_COUNT_SHIFT);
+    Next();
+  }
+
+  // Counts the nodes of the phrase, the operators between its words among them.
+  void ProducePhraseNode(QueryNodeType type, uint32_t& nodes) {
+    if (nodes == MAX_PHRASE_NODES) Refuse(QueryError::TOO_COMPLEX);
+    Produce(type, scope_.item);
+    if (nodes++ == 0) return;
+    Produce(QN_AND);
+    ++nodes;
   }
 
   void ParseComparison(QueryNodeType type) {
@@ -158,11 +196,7 @@ class QueryParser {
     uint32_t nodes = 0;
     for (Next(LEX_IN_PHRASE); !At(TokenKind::DOUBLE_QUOTE); Next(LEX_IN_PHRASE)) {
       if (At(TokenKind::END)) Refuse(QueryError::OPEN_PHRASE);
-      if (nodes == MAX_PHRASE_NODES) Refuse(QueryError::TOO_COMPLEX);
-      Produce(At(TokenKind::WORD) ? QN_WORD : QN_ALL, scope_.item);
-      if (nodes++ == 0) continue;
-      Produce(QN_AND);
-      ++nodes;
+      ProducePhraseNode(At(TokenKind::WORD) ? QN_WORD : QN_ALL, nodes);
     }
     if (nodes == 0) Refuse(QueryError::NO_WORD);
 
@@ -335,6 +369,8 @@ class QueryParser {
   }
 
   Catalog& catalog_;
+  // Where a query word holds a wildcard, the words that it stands for do.
+  const WordRule pattern_rule_ = catalog_.Characters().word_rule.WithWildcards(WILDCARDS);
   QueryListener& listener_;
   QueryParseState state_;
   ScopeState& scope_ = state_.scope;

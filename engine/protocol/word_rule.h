@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/system/bytes.h"
 
@@ -53,6 +54,22 @@ class WordRule {
 
   bool IsNeverInWord(uint8_t byte) const { return membership_[byte] == Membership::NEVER; }
 
+  // A copy in which each of `wildcards` belongs to every word and joins its neighbours as any byte
+  // of a word would, so that a pattern is parted where the words that it stands for are.
+  WordRule WithWildcards(std::string_view wildcards) const {
+    uint8_t word_classes = 0;
+    for (size_t byte = 0; byte < rows_.size(); ++byte) {
+      if (membership_[byte] == Membership::ALWAYS) word_classes |= rows_[byte].class_bits;
+    }
+    WordRule rule = *this;
+    for (const char wildcard : wildcards) {
+      const auto byte = static_cast<uint8_t>(wildcard);
+      rule.rows_[byte] = {word_classes, ALL_CLASSES, 0, 0, 0};
+      rule.membership_[byte] = Membership::ALWAYS;
+    }
+    return rule;
+  }
+
   // The length of the word that `text` starts with, at most `limit`; 0 when it starts with none.
   size_t WordLength(ByteView text, size_t limit = SIZE_MAX) const {
     const size_t end = std::min(text.size(), limit);
@@ -68,10 +85,27 @@ class WordRule {
     return length;
   }
 
+  // Calls `word` with the offset and the length of each word of `text`, as the index cuts them:
+  // a byte that begins no word is passed over, and the next word begins after it.
+  template <typename Word>
+  void ForEachWord(ByteView text, Word&& word) const {
+    for (size_t at = 0; at < text.size();) {
+      const size_t length = WordLength(text.subspan(at));
+      if (length == 0) {
+        ++at;
+        continue;
+      }
+      word(at, length);
+      at += length;
+    }
+  }
+
  private:
   struct Row {
     uint8_t class_bits, after, between_left, between_right, before;
   };
+
+  static constexpr uint8_t ALL_CLASSES = 0xFF;
 
   // Most bytes are decided without a look at their neighbours.
   enum class Membership : uint8_t { NEVER, ALWAYS, BY_NEIGHBOURS };

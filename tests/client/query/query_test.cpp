@@ -57,7 +57,7 @@ TEST_F(Query, BecomesNodesInPostfixOrder) {
       {"(a b)|^^c", "a b 32 c 64 64 33"},
       {"(a b", "a b 32"},
       {")] a", "a"},
-      {"a:b/c,d@e", "a:b/c,d@e"},
+      {"a:b/c,d@e", "a b 32 c 32 d 32 e 32 97:" + phrase(9, 0)},
       {"=a <b <=c", "129:1=a 130:1=b 32 131:1=c 32"},
       {"<>a|>b|>=c", "132:1=a 133:1=b 33 134:1=c 33"},
       {"sh?p* 'why?' 'it''s 5%' 'and'", "sh?p* why\\? 32 it's 5\\% 32 and 32"},
@@ -82,6 +82,23 @@ TEST_F(Query, BecomesNodesInPostfixOrder) {
       {"[Group Old *]", "136=Old *"},
       {"[L Book:[G x:a]]", "136=x a 37:10 65:10"},
       {"[JUMP:'A b?'] [Book My mark] [J]", "128:4=A b\\? 128:5=My mark 32 137:4 32"},
+  };
+  for (const auto& [query, nodes] : cases) EXPECT_EQ(Nodes(query), nodes) << query;
+}
+
+// The index holds only what the word rule cuts from a text, so a word is cut by it too.
+TEST_F(Query, PartsAWordOfTextByTheWordRule) {
+  const auto phrase = [](int nodes) { return " 97:" + std::to_string(nodes << 16); };
+  const Cases cases = {
+      {"\x9Cuvre \x80uro,", "uvre uro 32"},
+      {"l'\x9Cuvre|x", "l uvre 32" + phrase(3) + " x 33"},
+      {"e-mail-box", "e mail 32 box 32" + phrase(5)},
+      {"king's don'* *'s ?", "king's don'* 32 *'s 32 ? 32"},
+      {"\x80 --", "\x80 -- 32"},
+      {"'a-b' =a-b", "a-b 129:1=a-b 32"},
+      {"[L Book:a-b]", "a b 32" + phrase(3) + " 65:10"},
+      {"[F Title:a-b] [F Year:1-2]", "128:20=a 128:20=b 32" + phrase(3) + " 128:21=1-2 32"},
+      {"[Jump a-b]", "128:4=a-b"},
   };
   for (const auto& [query, nodes] : cases) EXPECT_EQ(Nodes(query), nodes) << query;
 }

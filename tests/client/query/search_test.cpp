@@ -98,6 +98,27 @@ TEST_F(Searching, MarksWhatTheEngineMatched) {
   for (const auto& [query, found] : cases) EXPECT_EQ(Found(query), found) << query;
 }
 
+// The English tables leave these bytes of the upper half out of words, œ and € among them. A word
+// typed with one is found as the words that the index holds around it, and those are marked.
+TEST_F(Searching, FindsAWordTypedWithAByteThatNoWordHolds) {
+  std::vector<std::pair<char, std::string>> cases;
+  for (int byte = 0x80; byte <= 0xBF; ++byte) cases.emplace_back(static_cast<char>(byte), "");
+  for (const int byte : {0xD7, 0xF7}) cases.emplace_back(static_cast<char>(byte), "");
+  for (auto& [byte, tag] : cases) {
+    tag = {static_cast<char>('a' + appended_.size() / 26),
+           static_cast<char>('a' + appended_.size() % 26)};
+    Add("The " + std::string(1, byte) + "uvre" + tag + " of x" + byte + "y" + tag + ".");
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [byte, tag] = cases[i];
+    const std::string record = std::to_string(appended_.size() - cases.size() + i);
+    const std::string word = std::string(1, byte) + "uvre" + tag;
+    EXPECT_EQ(Found(word), record + "[uvre" + tag + "]") << word;
+    const std::string parted = "x" + std::string(1, byte) + "y" + tag;
+    EXPECT_EQ(Found(parted), record + "[x][y" + tag + "]") << parted;
+  }
+}
+
 // The engine indexes content alike in every form, so a handle can be told to write an older one.
 TEST_F(Searching, FindsADestinationOfAnOlderFormByItsStoredId) {
   infobase_->version = 779;
