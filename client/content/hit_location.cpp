@@ -80,11 +80,13 @@ class TermFinder : public WordListener {
     value_.reset();
   }
 
+  // The index holds the value that the engine reads from the text without its blanks, whatever
+  // that text is, and nothing for a text of blanks.
   bool IsHit(const HitScope& scope, const std::string& text) const {
     if (scope.all) return true;
-    // The engine would read such a text as 0, though it has not indexed it.
-    if (std::ranges::none_of(text, IsAsciiDigit)) return false;
-    const std::optional<double> value = catalog_.ParseValue(scope.item, text);
+    const std::string_view value_text = Trim(text);
+    if (value_text.empty()) return false;
+    const std::optional<double> value = catalog_.ParseValue(scope.item, std::string(value_text));
     return value && scope.AcceptsValue(*value);
   }
 

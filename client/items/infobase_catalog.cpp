@@ -63,6 +63,8 @@ std::optional<double> InfobaseCatalog::ParseValue(uint32_t item, const std::stri
       Send(FE_PARSE_FIELD_VALUE, infobase_.Engine(),
            ParseFieldValueBlock{.item_id = item, .text = text.c_str(), .value = &value});
   if (result != 0) return std::nullopt;
+  // The engine answers 0 for a date that no picture reads, and indexes no such date.
+  if (value.value_type == VALUE_DATE && value.integer == 0) return std::nullopt;
   return value.value_type == VALUE_NUMBER ? value.number : value.integer;
 }
 

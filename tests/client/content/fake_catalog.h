@@ -56,7 +56,8 @@ class FakeCatalog final : public client::Catalog {
   }
   bool HoldsText(uint32_t item) override { return item != YEAR; }
   std::optional<double> ParseValue(uint32_t /*item*/, const std::string& text) override {
-    if (text.empty() || !IsAsciiDigit(text[0])) return std::nullopt;
+    // As the engine's integers: a text without digits reads as 0.
+    if (text.empty()) return std::nullopt;
     return std::strtod(text.c_str(), nullptr);
   }
 

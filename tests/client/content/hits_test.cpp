@@ -70,6 +70,7 @@ TEST_F(Hits, FallOnWhatTheQueryAsksFor) {
       {"[F Year:>=1900]", "<y1899y> [<y1900]y> <ynoney> [<y2000]"},
       {"[F Year:=7]", "7 [<y007]y>"},
       {"[F Year]", "[<ynone]y>"},
+      {"[F Year:0]", "[<ynone]y> <y1y> <y y>"},
       {"[Jump there]", "@there@there"},
 
       {"\"son of man\"", "son of a man, [Son] [of], [man] son of"},
