@@ -27,7 +27,10 @@ KeyMatch ApplyRelation(Relation relation, KeyMatch place) {
   const bool equal = place == KeyMatch::MATCH;
   switch (relation) {
     case protocol::QN_LESS: return before ? KeyMatch::MATCH : KeyMatch::PAST;
-    case protocol::QN_LESS_EQUAL: return before || equal ? KeyMatch::MATCH : KeyMatch::PAST;
+    case protocol::QN_LESS_EQUAL:
+      // A key that fails the pattern may lie among those that match it.
+      if (place == KeyMatch::SKIP) return KeyMatch::SKIP;
+      return before || equal ? KeyMatch::MATCH : KeyMatch::PAST;
     case protocol::QN_NOT_EQUAL: return equal ? KeyMatch::SKIP : KeyMatch::MATCH;
     case protocol::QN_GREATER:
       if (equal) return KeyMatch::SKIP;

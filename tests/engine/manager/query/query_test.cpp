@@ -120,6 +120,37 @@ TEST_F(Queries, CompareWordsAndTypedValues) {
   });
 }
 
+// A pattern stands in the order of words where its literal prefix does, and the words of that
+// prefix which fail it are neither below nor equal to it.
+TEST_F(Queries, ComparePatternsByTheirLiteralPrefix) {
+  // Words that match a pattern stand behind words of its prefix that fail it.
+  for (const char* author : {"sea", "seal", "seals", "wave", "waves", "tide", "tidy", "sand"}) {
+    Insert(records_.size(), {.author = {author}});
+  }
+  EditAtRandom(20);
+  for (const std::string pattern : {"se?l", "sea?", "wav?s", "tid?", "s*d", "t?e", "a*", "zz?"}) {
+    const std::string prefix = pattern.substr(0, pattern.find_first_of("*?"));
+    const auto matches = [&](const std::string& w) {
+      return !fnmatch(pattern.c_str(), w.c_str(), 0);
+    };
+    const auto within = [&](const std::string& w) { return w.starts_with(prefix); };
+    const std::pair<uint16_t, std::function<bool(const std::string&)>> cases[] = {
+        {QN_EQUAL, matches},
+        {QN_LESS, [&](auto& w) { return w < prefix; }},
+        {QN_LESS_EQUAL, [&](auto& w) { return w < prefix || matches(w); }},
+        {QN_NOT_EQUAL, [&](auto& w) { return !matches(w); }},
+        {QN_GREATER,
+         [&](auto& w) { return (w > prefix && !within(w)) || (within(w) && !matches(w)); }},
+        {QN_GREATER_EQUAL, [&](auto& w) { return w > prefix || within(w); }},
+    };
+    for (const auto& [op, holds] : cases) {
+      SCOPED_TRACE(testing::Message() << op << " " << pattern);
+      EXPECT_EQ(Find({{op, author_, pattern}}),
+                Scan([&](auto& r) { return std::ranges::any_of(r.author, holds); }));
+    }
+  }
+}
+
 TEST_F(Queries, CombineResultsInPostfixOrder) {
   AtEveryStage([&] {
     for (int round = 0; round < 10; ++round) {
