@@ -56,7 +56,7 @@ class NodeBuilder final : public QueryListener {
       case QN_SCOPED_OR:
       case QN_SCOPED_XOR:
       case QN_SCOPE:
-      case QN_LEVEL: node.label = Bracketed(scope.level_name) + node.label; break;
+      case QN_LEVEL: node.label = Bracketed(scope.units_name) + node.label; break;
       case QN_FIELD: node.label = Bracketed(scope.item_name); break;
       case QN_FIELD_PATTERN:
         node.text = scope.group_name;

@@ -284,6 +284,7 @@ class QueryParser {
 
   void ParseLevelScope(QueryScope outer_type) {
     scope_.level_name = ReadName(TokenRole::LEVEL_NAME, QueryError::NO_LEVEL_NAME);
+    scope_.units_name = scope_.level_name;
     const std::optional<uint32_t> level = catalog_.FindLevel(scope_.level_name);
     if (!level) Refuse(QueryError::UNKNOWN_LEVEL);
     scope_.level = *level;
@@ -311,6 +312,7 @@ class QueryParser {
     Next(LEX_NAME);
     while (At(TokenKind::COMMA)) {
       scope_.level = catalog_.LevelBelow(scope_.level);
+      if (scope_.level != 0) scope_.units_name = catalog_.LevelName(scope_.level).value_or("");
       ReadHeading();
       Produce(QN_AND);
       Next(LEX_NAME);

@@ -77,6 +77,8 @@ struct ScopeState {
   uint32_t level = 0;
   uint32_t item = 0;  // In which words are looked for.
   std::string level_name, item_name, group_name;
+  // The level whose units the sub-query keeps to: after a path of headings, that of its last.
+  std::string units_name;
 };
 
 struct QueryParseState {

@@ -190,6 +190,18 @@ TEST_F(Query, MapShowsEachNodeAsTyped) {
   EXPECT_EQ(list.HitCount(), 0u);
 }
 
+// A path of headings ends in the units of its last heading's level, and the map says which.
+TEST_F(Query, MapNamesTheLevelOfAPathsLastHeading) {
+  std::string map;
+  const auto show = [](void* text, int, int, const char* label, int32_t) {
+    *static_cast<std::string*>(text) += std::string(label) + ' ';
+    return 1;
+  };
+  BuildQueryNodeList(catalog_, "[L Book/Job, *: a b|c]").EnumQueryMap(show, &map);
+  EXPECT_EQ(map, "[Job] [*] & a b c [Chapter]| [Chapter]& & ");
+  EXPECT_EQ(Nodes("[L Book/Job, *: a b|c]"), "256:10=Job 256:11=* 32 a b c 38:11 37:11 32");
+}
+
 TEST_F(Query, EncodedFormSurvivesRenaming) {
   const std::string query = "a  [L Book/x:[F 'Title':b] [H\tYellow]] [G g]";
   const std::string encoded = EncodeQuery(catalog_, query);
