@@ -134,5 +134,25 @@ TEST_F(Reading, SearchesFromTheFormAndWalksTheHits) {
   EXPECT_EQ(browser_.Evaluate("document.querySelector('textarea').value"), "");
 }
 
+// The web server may pass a page's address on without its trailing '/', while the browser
+// resolves the page's addresses from the one it asked for.
+TEST_F(Reading, LeadsOnFromEveryPageWithOrWithoutATrailingSlash) {
+  for (const std::string slash : {"", "/"}) {
+    const std::string name = slash.empty() ? "" : "-slash";
+    browser_.Open(site_.Url("/kbx/guide" + slash));
+    EXPECT_THAT(Look("information" + name), HasSubstr("A Field Guide"));
+    Press(CONTENTS);
+    EXPECT_THAT(browser_.Text(), HasSubstr("Mammals"));
+
+    browser_.Open(site_.Url("/kbx/guide/query=kestrel/doc/{@1}" + slash));
+    EXPECT_THAT(Look("document" + name), HasSubstr("kestrel"));
+    Press(NEXT_HIT);
+    browser_.Open(site_.Url("/kbx/guide/query=kestrel/toc/{@1}" + slash));
+    EXPECT_THAT(Look("contents" + name), HasSubstr("Birds"));
+    FollowPicture("plus.gif");
+    EXPECT_THAT(browser_.Text(), HasSubstr("Falcons"));
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::test
