@@ -154,5 +154,10 @@ TEST_F(Reading, LeadsOnFromEveryPageWithOrWithoutATrailingSlash) {
   }
 }
 
+TEST_F(Reading, KeepsTheBrowsersFilesInTheTestsFolder) {
+  browser_.Open("chrome://version");
+  EXPECT_THAT(browser_.Text(), HasSubstr(browser_.Home()));
+}
+
 }  // namespace
 }  // namespace kestrune::test
