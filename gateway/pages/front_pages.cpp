@@ -45,13 +45,13 @@ void WriteButtons(Page& page) {
 
   if (page.buttons.graphic) {
     // The page's address may reach us with or without its trailing '/', so every address that it
-    // writes is whole.
+    // writes is whole. No blank ends a link, where the browser would underline it.
     const auto write_button = [&](std::string_view address, std::string_view name) {
-      page.Write("<A HREF=\"%s\">\n <IMG ALIGN=MIDDLE SRC=\"%s?\" >\n</A>\n", address,
+      page.Write("<A HREF=\"%s\">\n <IMG ALIGN=MIDDLE SRC=\"%s?\" ></A>\n", address,
                  page.StandardObjectUrl(name));
     };
     const Url bar = page.StandardObjectUrl("buttoni.gif");
-    page.Write("<A HREF=%s><IMG ALIGN=MIDDLE SRC=\"%s?\" ISMAP>\n</A>\n",
+    page.Write("<A HREF=%s><IMG ALIGN=MIDDLE SRC=\"%s?\" ISMAP></A>\n",
                Url("%s/%s%s", bar, request.alias, page.OptionSuffix()), bar);
     if (!help_url.empty()) write_button(help_url, "buttonh.gif");
     if (options.logo) write_button(logo_url, "kestrunekbx.gif");

@@ -35,14 +35,11 @@ TEST_F(FrontPages, ShowsTheInformationPageWithTheConfiguredOptions) {
       std::regex_replace(Ask("/guide"), varying, "#"),
       HtmlPage(
           "A Field Guide - Kestrune Raraduzi",
-          R"(<A HREF=/kbx/stdobject/buttoni.gif/guide/words=3/hits_only><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttoni.gif?" ISMAP>
-</A>
+          R"(<A HREF=/kbx/stdobject/buttoni.gif/guide/words=3/hits_only><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttoni.gif?" ISMAP></A>
 <A HREF="/help?a&amp;&quot;b&quot;x">
- <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttonh.gif?" >
-</A>
+ <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttonh.gif?" ></A>
 <A HREF="/about">
- <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/kestrunekbx.gif?" >
-</A>
+ <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/kestrunekbx.gif?" ></A>
 <BR>
 <A HREF="/kbx/guide/query=*/doc/{@1}/words=3/hits_only?firsthit">[Document]</A>
 <A HREF="/kbx/guide/query=*/toc/{@1}/words=3/hits_only?">[Table of Contents]</A>
