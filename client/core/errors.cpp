@@ -5,6 +5,7 @@
 #include <new>
 
 #include "client/core/engine_binding.h"
+#include "client/core/failure_words.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {
@@ -74,6 +75,11 @@ KbxStatus MapEngineError(int16_t code) noexcept {
   WriteError({text != nullptr ? text : "feGetLastError returned NULL"});
   if (text != nullptr && *text == '\0') {  // Some failures are a bare result.
     WriteError({"The engine failed with result ", std::to_string(code), "."});
+  } else if (text != nullptr) {
+    try {
+      WriteError({EngineFailureWords(text)});
+    } catch (const std::bad_alloc&) {  // The numbers alone, then.
+    }
   }
   return ClassOfEngineError(code);
 }

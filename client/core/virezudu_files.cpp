@@ -1,5 +1,6 @@
 // Creating, opening, shadowing, closing and deleting infobases.
 #include "client/content/packed_formats.h"
+#include "client/core/failure_words.h"
 #include "client/core/revision_date.h"
 #include "client/core/session_handle.h"
 #include "client/core/virezudu_handle.h"
@@ -95,11 +96,19 @@ void AddDefaultLevelFormat(VirezuduHandle& infobase) {
                    PackParagraphRecord(infobase, CLASS_LEVEL_FORMAT, format));
 }
 
+std::string OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// "open the infobase 'a.kbx'".
+std::string Quoted(std::string_view action, const char* name) {
+  return std::string(action) + " '" + OrEmpty(name) + "'";
+}
+
 }  // namespace
 
 KbxStatus Kbx_CreateVirezudu(SessionHandle* session, const char* path, const char* language,
                              uint32_t, VirezuduHandle** infobase) {
   return Guarded([&] {
+    const FailureSubject subject(Quoted("create the infobase", path), OrEmpty(path));
     CheckedName(language);
     Check(Kbx_DestroyVirezudu(session, path));
     const OpenVirezuduBlock block{.path = path,
@@ -118,6 +127,8 @@ KbxStatus Kbx_CreateVirezudu(SessionHandle* session, const char* path, const cha
 KbxStatus Kbx_ShadowVirezudu(SessionHandle* session, const char* master_path,
                              const char* shadow_path, VirezuduHandle** shadow) {
   return Guarded([&] {
+    const FailureSubject subject(
+        Quoted("make the shadow", shadow_path) + Quoted(" of", master_path), OrEmpty(master_path));
     const OpenVirezuduBlock block{.path = shadow_path, .master_path = master_path, .shadow = 1};
     *shadow = MakeFile(*session, FE_SHADOW_VIREZUDU, block, LoadBuiltInItems);
   });
@@ -125,6 +136,7 @@ KbxStatus Kbx_ShadowVirezudu(SessionHandle* session, const char* master_path,
 
 KbxStatus Kbx_OpenVirezudu(SessionHandle* session, const char* path, VirezuduHandle** infobase) {
   return Guarded([&] {
+    const FailureSubject subject(Quoted("open the infobase", path), OrEmpty(path));
     Infobase opened = Connect(*session, FE_OPEN_VIREZUDU,
                               {.path = path,
                                .sharing_mode = SHARING_LOCKS | SHARING_REGISTRY,

@@ -36,12 +36,6 @@ Information ReadInformation(VirezuduHandle* infobase) {
   return information;
 }
 
-// This page's pictures are named from beside the alias, unless its address goes on after that.
-Url PictureFolder(const Request& request) {
-  if (request.path.rfind('/') == 0) return Url("stdobject");
-  return Url("%s/stdobject", request.script_path);
-}
-
 void WriteButtons(Page& page) {
   const Request& request = page.request;
   const GatewayOptions& options = page.configuration.options;
@@ -50,13 +44,15 @@ void WriteButtons(Page& page) {
       options.logo_url.empty() ? request.script_path + "/" : options.logo_url;
 
   if (page.buttons.graphic) {
-    const Url folder = PictureFolder(request);
-    const auto write_button = [&](std::string_view address, Markup name) {
-      page.Write("<A HREF=\"%s\">\n <IMG ALIGN=MIDDLE SRC=\"%s/%s?\" >\n</A>\n", address, folder,
-                 name);
+    // The page's address may reach us with or without its trailing '/', so every address that it
+    // writes is whole. No blank ends a link, where the browser would underline it.
+    const auto write_button = [&](std::string_view address, std::string_view name) {
+      page.Write("<A HREF=\"%s\">\n <IMG ALIGN=MIDDLE SRC=\"%s?\" ></A>\n", address,
+                 page.StandardObjectUrl(name));
     };
-    page.Write("<A HREF=%s><IMG ALIGN=MIDDLE SRC=\"%s/buttoni.gif?\" ISMAP>\n</A>\n",
-               Url("%s/buttoni.gif/%s%s", folder, request.alias, page.OptionSuffix()), folder);
+    const Url bar = page.StandardObjectUrl("buttoni.gif");
+    page.Write("<A HREF=%s><IMG ALIGN=MIDDLE SRC=\"%s?\" ISMAP></A>\n",
+               Url("%s/%s%s", bar, request.alias, page.OptionSuffix()), bar);
     if (!help_url.empty()) write_button(help_url, "buttonh.gif");
     if (options.logo) write_button(logo_url, "kestrunekbx.gif");
   }

@@ -89,8 +89,9 @@ void TocView::Show(const DisplayOptions& options) {
   if (width != excerpt_width_) SelectHeadingText(width, 202);
 }
 
+// Even at the same depth: it opens again every heading down to it, as a collapse may have closed
+// some.
 void TocView::SetDepth(int32_t depth) {
-  if (depth == depth_) return;
   Require(KbxX_SetHeadingDepth(Handle(), depth), 359);
   depth_ = depth;
   Recount(359);

@@ -164,8 +164,9 @@ class RecordWriter {
     written_ = wanted;
   }
 
+  // Nothing stands between a link and the text after it, which may begin with a stop.
   void CloseAnchor() {
-    if (std::exchange(anchor_open_, false)) page_.Write("</A>\n");
+    if (std::exchange(anchor_open_, false)) page_.Write("</A>");
   }
 
   void Show(const token::Text& run) {
@@ -193,7 +194,7 @@ class RecordWriter {
   void Show(const token::Note& note) {
     page_.Write("<A HREF=\"%s\">", LinkAddress{page_, position_}(Link::Popup{note.number}));
     page_.WriteIcon("note.gif");
-    page_.Write("</A>\n");
+    page_.Write("</A>");
   }
 
   void Show(const Link& link) {
@@ -204,7 +205,6 @@ class RecordWriter {
     const LinkAddress address = {page_, position_, Url("%s/%s", page_.request.script_path, alias)};
     std::visit([&](const auto& target) { page_.Write("<A HREF=\"%s\">", address(target)); },
                link.target);
-    if (std::holds_alternative<Link::Web>(link.target)) page_.Write("\n");
     anchor_open_ = true;
     // The browser marks a link itself: its style shows only under a format that begins inside it.
     link_ = link.format;

@@ -70,8 +70,9 @@ void TocLineWriter::WriteTocLine(const TocLine& line) {
 }
 
 void TocLineWriter::MoveToDepth(uint32_t depth) {
+  // A list inside an item, so that each depth stands further in than the one above it.
   for (; depth_ < depth; ++depth_) {
-    if (depth_ > 1) page_.Write("<DD>\n");
+    if (depth_ > 0) page_.Write("<DD>\n");
     page_.Write("<DL>\n");
   }
   for (; depth_ > depth; --depth_) page_.Write("</DL>\n");

@@ -124,12 +124,13 @@ void DrawingContext::DrawPixel(Point point, Color color) {
 }
 
 void DrawingContext::DrawText(Point point, std::string_view text) {
-  // The font cannot be read below its own size, so it only grows.
+  // At the scale of the rest of the drawing, smaller than the font's own size too, so that a
+  // drawing shown small keeps its text inside its shapes. A height of 0 asks for the font as it is.
   const double height = PixelSize({0, font.height}).height;
   const TextStyle style = {
       .color = text_color,
       .background = opaque_text ? std::optional(background) : std::nullopt,
-      .scale = std::max(1.0, height / (font.height < 0 ? FONT_ASCENT : FONT_HEIGHT)),
+      .scale = font.height == 0 ? 1.0 : height / (font.height < 0 ? FONT_ASCENT : FONT_HEIGHT),
       .angle = font.tenths_of_degree * HALF_TURN / TENTHS_OF_DEGREE_IN_HALF_TURN,
       .bold = font.bold,
       .italic = font.italic,

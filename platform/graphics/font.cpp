@@ -31,10 +31,14 @@ class DotPainter {
         along_(style.scale * std::cos(style.angle)),
         across_(style.scale * std::sin(style.angle)) {}
 
+  // Below the font's own size a dot still covers a pixel, so that small text stays legible.
   void Fill(const Rect& dots, Color color) const {
     const Point first = Place(dots.left, dots.top);
     const Point last = Place(dots.right, dots.bottom);
-    if (across_ == 0) return canvas_.FillRect({first.x, first.y, last.x, last.y}, color);
+    if (across_ == 0) {
+      return canvas_.FillRect(
+          {first.x, first.y, std::max(last.x, first.x + 1), std::max(last.y, first.y + 1)}, color);
+    }
     const Polygon turned = {first, Place(dots.right, dots.top), last,
                             Place(dots.left, dots.bottom)};
     canvas_.FillPolygons({&turned, 1}, color);

@@ -75,6 +75,30 @@ TEST_F(Infobases, FailuresGiveATextAndLeaveNothingBehind) {
   EXPECT_EQ(infobase, nullptr);
 }
 
+// The numbers stay first, for callers that read them; the words follow.
+TEST_F(Infobases, SayInWordsWhyTheyCannotBeOpened) {
+  ASSERT_TRUE(platform::ReplaceWholeFile(folder_.Path("notes.txt"), std::string(9000, 'n')));
+  std::filesystem::create_directory(folder_.Path("folder.kbx"));
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.kbx",
+       "ERROR 60[.][0-9]+: Cannot open the infobase '.*/missing[.]kbx': "
+       "the file does not exist[.]"},
+      {"notes.txt",
+       "ERROR 48[.][0-9]+: Cannot open the infobase '.*/notes[.]txt': "
+       "the file is damaged, or is not an infobase: a page fails its check[.]"},
+      {"folder.kbx",
+       "ERROR [0-9]+[.][0-9]+: Cannot open the infobase '.*/folder[.]kbx': "
+       "that is a folder[.]"},
+  };
+  for (const auto& [name, words] : cases) {
+    VirezuduHandle* infobase = nullptr;
+    EXPECT_NE(Kbx_OpenVirezudu(session_, folder_.Path(name).c_str(), &infobase), STATUS_OK);
+    EXPECT_THAT(Kbx_GetError(), MatchesRegex(words)) << name;
+    if (infobase != nullptr) Kbx_CloseVirezudu(infobase);
+  }
+}
+
 TEST_F(Infobases, AreNotDestroyedWhileOpenAnywhere) {
   const std::string same_file = folder_.Path("./test.kbx");
   EXPECT_EQ(Kbx_DestroyVirezudu(session_, same_file.c_str()), STATUS_FAILED);

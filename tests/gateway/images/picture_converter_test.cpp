@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "tests/gateway/support/pictures.h"
 
 namespace kestrune::gateway {
@@ -102,6 +104,39 @@ TEST(MetafileToGif, DrawsEachKindOfRecordAtTheSizeOfItsBounds) {
       {"its bottom right", {175, 85}, BLACK},
   };
   for (const auto& [what, at, color] : cases) EXPECT_EQ(image.At(at.x, at.y), color) << what;
+}
+
+// The right and bottom edges of what is drawn on the ground, or nothing when all is ground.
+std::optional<Point> InkReach(const test::DecodedGif& image) {
+  std::optional<Point> reach;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) == BUTTON_FACE) continue;
+      reach = Point{std::max(x, reach ? reach->x : 0), std::max(y, reach ? reach->y : 0)};
+    }
+  }
+  return reach;
+}
+
+TEST(MetafileToGif, DrawsTextAtTheScaleOfTheDrawing) {
+  const Bytes words = test::MetafileMaker(2880, 1440, 1440)
+                          .Add(0x020C, {96, 192})                        // A unit is a pixel.
+                          .Add(0x02FB, {-30, 0, 0, 0, 400, 0, 0, 0, 0})  // Three times the font.
+                          .Add(0x012D, {0})
+                          .Add(0x0A32, {8, 8, 6, 0}, AsBytes("MMMMMM"))
+                          .Finish();
+  const std::optional<Point> whole = InkReach(DecodeGif(MetafileToGif(words, {}, SCREEN)));
+  ASSERT_TRUE(whole.has_value());
+  ASSERT_GT(whole->x, 100) << "the text spans most of the drawing";
+
+  for (const int shrink : {2, 4, 8}) {
+    const test::DecodedGif small =
+        DecodeGif(MetafileToGif(words, {192 / shrink, 96 / shrink}, SCREEN));
+    const std::optional<Point> reach = InkReach(small);
+    ASSERT_TRUE(reach.has_value()) << "1/" << shrink;
+    EXPECT_LE(reach->x, whole->x / shrink + 2) << "1/" << shrink;  // A dot covers a pixel.
+    EXPECT_LE(reach->y, whole->y / shrink + 2) << "1/" << shrink;
+  }
 }
 
 TEST(PictureConverter, RefusesWhatIsMalformedOrTooLarge) {

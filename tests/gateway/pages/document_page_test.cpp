@@ -45,14 +45,8 @@ TEST_F(DocumentPage, ShowsARunOfRecordsWithItsButtonsAndHeadings) {
 <P>The <B><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/hitleft.gif?">kestrel</B><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/hitright.gif?"> <I>hovers</I> over the caf)"
           "\xE9"
           R"(.</P>
-<P>See <A HREF="/kbx/guide/query=[JUMP:'Barn+owl!27!27s+page']/doc/{@1}?firsthit">the barn owl</A>
-, <A HREF="/kbx/guide/query=owl/doc/{@1}/hits_only?firsthit">all owls</A>
- or <A HREF="https://example.org/?a=1&amp;b=2">
-a web site</A>
-.</P>
-<P>It nests on ledges.<A HREF="/kbx/guide/query=kestrel/doc/{@6}?popup=1"><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/note.gif?"></A>
- Hear its <A HREF="/kbx/guide/query=kestrel/doc/{@6}?popup=2">voice</A>
-.</P>
+<P>See <A HREF="/kbx/guide/query=[JUMP:'Barn+owl!27!27s+page']/doc/{@1}?firsthit">the barn owl</A>, <A HREF="/kbx/guide/query=owl/doc/{@1}/hits_only?firsthit">all owls</A> or <A HREF="https://example.org/?a=1&amp;b=2">a web site</A>.</P>
+<P>It nests on ledges.<A HREF="/kbx/guide/query=kestrel/doc/{@6}?popup=1"><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/note.gif?"></A> Hear its <A HREF="/kbx/guide/query=kestrel/doc/{@6}?popup=2">voice</A>.</P>
 <A HREF="/kbx/guide/query=kestrel/doc/{@7}?"><BR><I>next...</I><BR>
 </A>
 <A HREF="/kbx/guide/query=kestrel/doc/{@6}?nexthit"><I>next hit...</I><BR>
@@ -154,11 +148,10 @@ TEST_F(DocumentPage, LinksToObjectsAndOtherInfobasesButNotToPrograms) {
     book.ProgramLink("run", "rm -rf").Commit();
   }
   const std::string object = "/kbx/guide/object/{" + std::to_string(picture.parts[0]) + ",0,0,0}";
-  EXPECT_EQ(Records(), "<P><IMG SRC=\"" + object + "/96,48/object.gif?\" ><A HREF=\"" + object +
-                           R"(/object.gif?">large</A>
-<A HREF="/kbx/guide/query=[JUMP:'a!5Cb']/doc/{@1}?firsthit">there</A>
-<A HREF="/kbx/Unknown_Title/query=[JUMP:'x']/doc/{@1}?firsthit">lost</A>
-run</P>
+  EXPECT_EQ(
+      Records(),
+      "<P><IMG SRC=\"" + object + "/96,48/object.gif?\" ><A HREF=\"" + object +
+          R"(/object.gif?">large</A><A HREF="/kbx/guide/query=[JUMP:'a!5Cb']/doc/{@1}?firsthit">there</A><A HREF="/kbx/Unknown_Title/query=[JUMP:'x']/doc/{@1}?firsthit">lost</A>run</P>
 )");
 }
 

@@ -7,6 +7,7 @@ namespace kestrune::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::StartsWith;
 using FrontPages = GatewayTest;
 
 TEST_F(FrontPages, ListsTheInfobases) {
@@ -34,14 +35,11 @@ TEST_F(FrontPages, ShowsTheInformationPageWithTheConfiguredOptions) {
       std::regex_replace(Ask("/guide"), varying, "#"),
       HtmlPage(
           "A Field Guide - Kestrune Raraduzi",
-          R"(<A HREF=stdobject/buttoni.gif/guide/words=3/hits_only><IMG ALIGN=MIDDLE SRC="stdobject/buttoni.gif?" ISMAP>
-</A>
+          R"(<A HREF=/kbx/stdobject/buttoni.gif/guide/words=3/hits_only><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttoni.gif?" ISMAP></A>
 <A HREF="/help?a&amp;&quot;b&quot;x">
- <IMG ALIGN=MIDDLE SRC="stdobject/buttonh.gif?" >
-</A>
+ <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/buttonh.gif?" ></A>
 <A HREF="/about">
- <IMG ALIGN=MIDDLE SRC="stdobject/kestrunekbx.gif?" >
-</A>
+ <IMG ALIGN=MIDDLE SRC="/kbx/stdobject/kestrunekbx.gif?" ></A>
 <BR>
 <A HREF="/kbx/guide/query=*/doc/{@1}/words=3/hits_only?firsthit">[Document]</A>
 <A HREF="/kbx/guide/query=*/toc/{@1}/words=3/hits_only?">[Table of Contents]</A>
@@ -61,9 +59,6 @@ TEST_F(FrontPages, ShowsTheInformationPageWithTheConfiguredOptions) {
 <DT><B>Revision Date:</B></DT> <DD>#</DD>
 </DL>
 )"));
-  EXPECT_THAT(Ask("/guide/"),
-              HasSubstr("<A HREF=/kbx/stdobject/buttoni.gif/guide/words=3/hits_only>"
-                        "<IMG ALIGN=MIDDLE SRC=\"/kbx/stdobject/buttoni.gif?\""));
   EXPECT_THAT(Ask("/guide/buttons=none"), HasSubstr("<BODY>\n<H1>"));
 }
 
@@ -107,6 +102,46 @@ TEST_F(FrontPages, AnswersTheFormWithARedirectionToIt) {
   EXPECT_EQ(Exchange({"/guide/query=*?evaluate", "query=caf%E9&RecWithHits=ON"}).text,
             RedirectionTo("/guide/query=caf!E9/hits_only?querydlg"));
   EXPECT_THAT(Ask("/guide/query=caf!E9?querydlg"), HasSubstr("Records With Hits - 1<"));
+}
+
+// Where a browser takes an address that a page at `page` writes, or "" when it is not ours.
+std::string Resolved(const std::string& page, const std::string& address) {
+  constexpr std::string_view SCRIPT = "/kbx";
+  if (address.find("://") != std::string::npos) return "";
+  std::string whole = address;
+  if (!address.starts_with('/'))
+    whole = page.substr(0, page.rfind('/', page.find('?')) + 1) + address;
+  return whole.starts_with(SCRIPT) ? whole.substr(SCRIPT.size()) : "";
+}
+
+// A page's address may reach the gateway with or without its trailing '/' (the web server may
+// drop it), and the browser resolves the page's addresses from whichever it had.
+TEST_F(FrontPages, WritesAddressesThatHoldWithOrWithoutATrailingSlash) {
+  Start("KestruneLogo=YES", "BUTTONS=text,graphic");
+  const std::regex addresses(R"re((SRC|HREF|href)=("([^"]*)"|([^ >]*)))re");
+  for (const std::string page :
+       {"/guide", "/guide/query=kestrel/doc/{@1}", "/guide/query=kestrel/toc/{@1}",
+        "/guide/query=kestrel?querydlg"}) {
+    const std::string reply = Ask(page);
+    for (auto match = std::sregex_iterator(reply.begin(), reply.end(), addresses);
+         match != std::sregex_iterator(); ++match) {
+      const std::string address = (*match)[3].matched ? (*match)[3] : (*match)[4];
+      const bool picture = (*match)[1] == "SRC";
+      const bool image_map = !picture && address.find("stdobject/") != std::string::npos;
+      for (const std::string& base : {"/kbx" + page, "/kbx" + page + "/"}) {
+        const std::string target = Resolved(base, address);
+        if (target.empty()) continue;
+        const std::string answer = Ask(image_map ? target + "?26,18" : target);
+        // A picture; a button bar's click, which redirects; a page, or a command that redirects.
+        const bool redirects = image_map || answer.starts_with("Location: ");
+        using Reply = testing::Matcher<std::string>;
+        EXPECT_THAT(answer, picture     ? Reply(HasSubstr("Content-type: image/gif\r\n\r\nGIF"))
+                            : redirects ? Reply(StartsWith("Location: http://host/kbx/"))
+                                        : Reply(StartsWith("Content-type: text/html\r\n")))
+            << address << " on " << base;
+      }
+    }
+  }
 }
 
 }  // namespace

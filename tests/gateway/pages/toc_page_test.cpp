@@ -50,6 +50,7 @@ TEST_F(TocPage, ShowsHeadingsAsNestedListsWithTheirHits) {
 <A HREF="/kbx/guide/query=hobby/toc/{@1}?"><I>...previous</I>
 </A>
 <DL>
+<DD>
 <DL>
 <DD>
 _43_<A HREF="/kbx/guide/query=hobby/toc/{@2}?collapse={@2}"><IMG ALIGN=MIDDLE SRC="/kbx/stdobject/minus.gif?" ></A>_<A href="/kbx/guide/query=hobby/doc/#?">Falcons</A>
@@ -80,6 +81,8 @@ TEST_F(TocPage, ExpandsCollapsesAndPages) {
       {"toc/{@1}?last", "...previous-Owls|.The barn owl|-Mammals|-Rodents|next..."},
       {"toc/{@6}?prev", "...previous-Falcons|.The kestrel|.The hobby|-Owls|next..."},
       {"toc/{@6}?first", "-Birds|-Falcons|.The kestrel|.The hobby|next..."},
+      {"toc/{@1}?collapse={@1}", "+Birds|-Mammals|-Rodents|.The vole|"},
+      {"toc/{@1}/depth=3", "-Birds|-Falcons|.The kestrel|.The hobby|next..."},
       {"toc/{@9}/depth=1", "...previous+Mammals|"},
       {"toc?dance", "Content-type: text/plain\r\rError: Unknown TOC command"}};
   for (const auto& [target, lines] : steps) EXPECT_EQ(Lines(target), lines) << target;

@@ -44,13 +44,16 @@ std::string FromBase64(std::string_view text) {
 
 Browser::Browser()
     : port_(FreePort()),
-      driver_("/usr/bin/env",
-              {"TMPDIR=" + profile_.Path(), "chromedriver", "--port=" + std::to_string(port_)}) {
+      driver_("/usr/bin/env", {"TMPDIR=" + profile_.Path(), "HOME=" + profile_.Path(),
+                               "XDG_CONFIG_HOME=" + profile_.Path() + "/.config",
+                               "XDG_CACHE_HOME=" + profile_.Path() + "/.cache", "chromedriver",
+                               "--port=" + std::to_string(port_)}) {
   if (!driver_.AwaitOutput("started successfully")) throw std::runtime_error(driver_.Output());
   // The sandbox is not to be had as root or in a container, and the pages are our own.
   const std::string switches = R"("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--no-sandbox", "--window-size=900,900")";
+      "--no-sandbox", "--window-size=900,900", "--user-data-dir=)" +
+                               profile_.Path() + R"(/profile")";
   const std::string options = R"({"goog:chromeOptions": {"args": [)" + switches + "]}}";
   session_ +=
       "/" + Member(Call("POST", "", R"({"capabilities": {"alwaysMatch": )" + options + "}}"),

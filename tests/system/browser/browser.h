@@ -26,6 +26,8 @@ class Browser {
   std::string Evaluate(const std::string& expression);
   std::string Text() { return Evaluate("document.body.innerText"); }
   void SaveScreenshot(const std::string& path);
+  // Where the browser keeps its files, instead of the user's home.
+  const std::string& Home() const { return profile_.Path(); }
 
  private:
   std::string Call(const std::string& method, const std::string& path,

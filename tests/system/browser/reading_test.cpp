@@ -53,6 +53,11 @@ class Reading : public testing::Test {
                              "')).map(i => i.naturalWidth + 'x' + i.naturalHeight).join(' ')");
   }
 
+  std::string LeftOf(const std::string& link_text) {
+    return browser_.Evaluate("[...document.links].find(a => a.text == '" + link_text +
+                             "').getBoundingClientRect().left");
+  }
+
   // The text of a page on which nothing is broken.
   std::string Look(const std::string& name) {
     EXPECT_EQ(browser_.Evaluate(BROKEN_THINGS), "") << name;
@@ -75,13 +80,15 @@ TEST_F(Reading, FromTheListThroughTheContentsToEveryKindOfLink) {
   EXPECT_THAT(browser_.Text(), AllOf(HasSubstr("Mammals"), Not(HasSubstr("Falcons"))));
   FollowPicture("plus.gif");
   EXPECT_THAT(browser_.Text(), AllOf(HasSubstr("Falcons"), Not(HasSubstr("Rodents"))));
+  EXPECT_LT(std::stoi(LeftOf("Birds")), std::stoi(LeftOf("Falcons"))) << "a section stands in";
   FollowPicture("minus.gif");
   EXPECT_THAT(browser_.Text(), Not(HasSubstr("Falcons")));
   browser_.FollowAt(Picture("level"), 2 * 21 + 10, 10);
   EXPECT_THAT(Look("contents"), HasSubstr("The vole"));
 
   Follow("The kestrel");
-  EXPECT_THAT(Look("document"), HasSubstr("The kestrel hovers over the café."));
+  EXPECT_THAT(Look("document"), AllOf(HasSubstr("The kestrel hovers over the café."),
+                                      HasSubstr("See the barn owl, all owls or a web site.")));
   EXPECT_EQ(PictureSizes("/object/"), "32x16 192x96");
   Press(NEXT);
   EXPECT_THAT(browser_.Text(), AllOf(HasSubstr("Sighting 15 "), Not(HasSubstr("Sighting 14 "))));
@@ -132,6 +139,31 @@ TEST_F(Reading, SearchesFromTheFormAndWalksTheHits) {
   Press(SEARCH);
   Press(CLEAR);
   EXPECT_EQ(browser_.Evaluate("document.querySelector('textarea').value"), "");
+}
+
+// The web server may pass a page's address on without its trailing '/', while the browser
+// resolves the page's addresses from the one it asked for.
+TEST_F(Reading, LeadsOnFromEveryPageWithOrWithoutATrailingSlash) {
+  for (const std::string slash : {"", "/"}) {
+    const std::string name = slash.empty() ? "" : "-slash";
+    browser_.Open(site_.Url("/kbx/guide" + slash));
+    EXPECT_THAT(Look("information" + name), HasSubstr("A Field Guide"));
+    Press(CONTENTS);
+    EXPECT_THAT(browser_.Text(), HasSubstr("Mammals"));
+
+    browser_.Open(site_.Url("/kbx/guide/query=kestrel/doc/{@1}" + slash));
+    EXPECT_THAT(Look("document" + name), HasSubstr("kestrel"));
+    Press(NEXT_HIT);
+    browser_.Open(site_.Url("/kbx/guide/query=kestrel/toc/{@1}" + slash));
+    EXPECT_THAT(Look("contents" + name), HasSubstr("Birds"));
+    FollowPicture("plus.gif");
+    EXPECT_THAT(browser_.Text(), HasSubstr("Falcons"));
+  }
+}
+
+TEST_F(Reading, KeepsTheBrowsersFilesInTheTestsFolder) {
+  browser_.Open("chrome://version");
+  EXPECT_THAT(browser_.Text(), HasSubstr(browser_.Home()));
 }
 
 }  // namespace
