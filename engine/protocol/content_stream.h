@@ -149,7 +149,6 @@ class ContentCursor {
   explicit ContentCursor(ByteView stream) : stream_(stream) {}
 
   bool AtEnd() const { return offset_ == stream_.size(); }
-  size_t Offset() const { return offset_; }
   ByteView Rest() const { return stream_.subspan(offset_); }
 
   // The first byte of the next unit; at the end, TOKEN_END_OF_CONTENT.

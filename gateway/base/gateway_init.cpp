@@ -25,7 +25,6 @@ using Chains = engine::ThreadedInit<ThreadBlocks>;
 }  // namespace
 
 engine::InitChain& ProcessChain() { return Chains::process_chain; }
-engine::InitChain& ThreadChain() { return Chains::thread_chain; }
 
 bool InitGatewayProcess() { return Chains::InitProcess() != engine::INIT_FAILED; }
 void TermGatewayProcess() { Chains::TermProcess(); }

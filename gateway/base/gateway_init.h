@@ -8,9 +8,8 @@
 
 namespace kestrune::gateway {
 
-// Modules register on these from their static initialisers.
+// Modules register on this from their static initialisers.
 engine::InitChain& ProcessChain();
-engine::InitChain& ThreadChain();
 
 // On the main thread, before any other starts and after all have ended. False on a failure.
 bool InitGatewayProcess();

@@ -4,10 +4,10 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "gateway/base/gateway_error.h"
 #include "gateway/base/gateway_init.h"
+#include "platform/system/thread.h"
 
 namespace kestrune::gateway {
 namespace {
@@ -64,7 +64,7 @@ void GatewayThread::Start(GatewayThread* thread) {
   ++thread_list.count;
   lock.unlock();
   try {
-    std::thread(RunThread, thread).detach();
+    platform::StartThread([thread] { RunThread(thread); });
   } catch (const std::system_error& error) {
     Retire(thread);
     CountEnded();

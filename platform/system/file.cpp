@@ -37,7 +37,8 @@ bool Fail(int error) {
 }
 
 bool Allowed(const FileOperation& operation) {
-  return file_calls == nullptr || file_calls->Allow(operation) || Fail(ENOSPC);
+  return file_calls == nullptr || file_calls->Allow(operation) ||
+         Fail(FileOperation::Changes(operation.kind) ? ENOSPC : EIO);
 }
 
 struct flock LockRequest(short type, uint64_t offset, uint64_t length) {
@@ -153,6 +154,7 @@ bool File::SetSharing(Sharing sharing) {
 }
 
 std::optional<size_t> File::ReadAt(uint64_t offset, ByteSpan buffer) const {
+  if (!Allowed({Kind::READ, path_, offset})) return std::nullopt;
   if (sharing_ == Sharing::READ || buffer.empty()) return ReadAll(descriptor_, offset, buffer);
   const TransferLock lock(descriptor_, F_RDLCK, offset, buffer.size());
   return ReadAll(descriptor_, offset, buffer);
@@ -254,7 +256,10 @@ std::string RealPath(const std::string& path) {
   return error ? path : real;
 }
 
+std::string AbsolutePath(const std::string& path) { return std::filesystem::absolute(path); }
+
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit) {
+  if (!Allowed({Kind::READ, path})) return std::nullopt;
   const Descriptor file(open(path.c_str(), OPEN_FLAGS | O_RDONLY));
   const auto status = StatusOfRegularFile(file);
   if (!status) return std::nullopt;

@@ -85,6 +85,8 @@ bool MayWriteFile(const std::string& path);
 bool IsSameFile(const std::string& a, const std::string& b);
 // The absolute path of a file with every symbolic link followed, or `path` if there is none.
 std::string RealPath(const std::string& path);
+// `path` made absolute against the working folder, with its links as they are.
+std::string AbsolutePath(const std::string& path);
 
 // The contents of a regular file of at most `limit` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit = SIZE_MAX);

@@ -1,4 +1,4 @@
-// The seam through which a test makes any change to a file fail, or be the last.
+// The seam through which a test makes any read or change of a file fail, or be the last.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,19 @@
 namespace kestrune::platform {
 
 struct FileOperation {
-  enum class Kind { CREATE, WRITE, RESIZE, FLUSH, FLUSH_FOLDER, REMOVE };
+  enum class Kind { CREATE, WRITE, RESIZE, FLUSH, FLUSH_FOLDER, REMOVE, READ };
+  static bool Changes(Kind kind) { return kind != Kind::READ; }
 
   Kind kind;
   const std::string& path;
-  uint64_t offset = 0;  // Of a write; the new size of a resize.
+  uint64_t offset = 0;  // Of a read or a write; the new size of a resize.
   ByteView data = {};
 };
 
 class FileCalls {
  public:
-  // Asked before each operation. One that is not allowed fails as on a full disk.
+  // Asked before each operation. A change that is not allowed fails as on a full disk, a read as
+  // on a disk that cannot be read.
   virtual bool Allow(const FileOperation& operation) = 0;
 
  protected:

@@ -34,8 +34,6 @@ std::string HostName() {
 
 void WriteDebugOutput(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
-bool DiagnosticsGoToTerminal() { return isatty(STDERR_FILENO) == 1; }
-
 void FatalExit(int code) { _exit(code); }
 
 }  // namespace kestrune::platform

@@ -21,9 +21,10 @@ std::string HostName();
 
 // Where diagnostics go: standard error.
 void WriteDebugOutput(std::string_view text);
-bool DiagnosticsGoToTerminal();
 
-// Ends the process at once, running no destructor.
+// Ends the process at once, running no destructor. Kept for the engine's entry, whose contract ends
+// the process this way when the library was loaded without its module; the loader here always
+// gives it one, so nothing calls it.
 [[noreturn]] void FatalExit(int code);
 
 }  // namespace kestrune::platform

@@ -106,7 +106,6 @@ class Dialog {
   const std::vector<ControlState>& Controls() const { return controls_; }
   const ControlState& State(int id) const;
   Milliseconds Timer() const { return timer_; }
-  bool HasEnded() const { return result_.has_value(); }
   bool UserPresses(int id);  // A button, a menu item, a check box, or a list's current item.
   bool UserTypes(int id, std::string text);
   bool UserChooses(int id, size_t index);

@@ -33,6 +33,7 @@ FaultyFiles::FaultyFiles(Fault fault, int at)
 FaultyFiles::~FaultyFiles() { platform::ReplaceFileCalls(previous_); }
 
 bool FaultyFiles::Allow(const platform::FileOperation& operation) {
+  if (!platform::FileOperation::Changes(operation.kind)) return true;
   const int number = count_++;
   if (number < at_) {
     if (LosesPower()) TrackDisk(operation);

@@ -18,7 +18,7 @@ enum class Fault {
   TORN_WRITE,  // The process is killed with the first half of a write done.
 };
 
-// While one exists, the file operation numbered `at` (from 0) meets the fault. The faults that
+// While one exists, the change to a file numbered `at` (from 0) meets the fault. The faults that
 // kill belong in a ChildProcess.
 class FaultyFiles final : public platform::FileCalls {
  public:
@@ -48,6 +48,20 @@ class FaultyFiles final : public platform::FileCalls {
   int count_ = 0;
   std::mt19937 random_{static_cast<uint32_t>(at_)};
   std::map<std::string, OnDisk> disk_;
+  platform::FileCalls* previous_;
+};
+
+// While one exists, every read of a file fails as on a disk that cannot be read.
+class FailingReads final : public platform::FileCalls {
+ public:
+  FailingReads() : previous_(platform::ReplaceFileCalls(this)) {}
+  ~FailingReads() { platform::ReplaceFileCalls(previous_); }
+
+  bool Allow(const platform::FileOperation& operation) override {
+    return platform::FileOperation::Changes(operation.kind);
+  }
+
+ private:
   platform::FileCalls* previous_;
 };
 

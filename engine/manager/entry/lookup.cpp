@@ -1,10 +1,10 @@
 #include "engine/manager/entry/lookup.h"
 
 #include <array>
-#include <filesystem>
 
 #include "engine/manager/entry/lookup_database.h"
 #include "engine/storage/support/engine_init.h"
+#include "platform/system/file.h"
 #include "platform/system/home.h"
 #include "platform/system/registry.h"
 
@@ -57,7 +57,7 @@ LookupEntry EntryOf(const VirezuduId* id, const char* title, const char* locatio
 
 // Another process, in another working folder, must be able to follow it.
 std::string LocationOf(const std::string& path) {
-  return std::string(LOCATION_PREFIX) + std::filesystem::absolute(path).string();
+  return std::string(LOCATION_PREFIX) + platform::AbsolutePath(path);
 }
 
 bool IsNetworkPath(std::string_view path) { return path.starts_with("//"); }

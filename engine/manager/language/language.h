@@ -50,7 +50,6 @@ class Language {
   uint16_t TableSet() const;
 
   // False when texts compare as plain bytes.
-  bool HasSortKeys() const { return has_sort_keys_; }
 
   // Bit n is set when the content token n parts words.
   uint32_t SeparatorMask() const;

@@ -24,7 +24,8 @@ class LevelDefinition final : public IndexRecord {
   bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
 
   // These load the first live definition in one layer's store that has the name, in any case, or
-  // the ID. After a miss the fields mean nothing.
+  // the ID. After a miss the fields mean nothing. FindByName is kept though nothing calls it: the
+  // definitions' published interface has the pair.
   bool FindByName(const Language& language, std::string_view wanted, PageStore& store);
   bool FindByNumber(uint32_t wanted, PageStore& store);
 

@@ -48,7 +48,7 @@ ReconcileContext::ReconcileContext(VirezuduManager& owner, uint32_t stamp,
       callback(request.callback),
       user_value(request.user_value) {}
 
-void ReconcileContext::Report(uint16_t percent) const {
+void ReconcileContext::Report(ReconcileProgress percent) const {
   if (callback) callback(user_value, percent);
 }
 
@@ -57,25 +57,25 @@ void RunShadowReconcile(ReconcileContext& context) {
   RenumberTakenIds(context);
 
   ReconcileLevels(context);
-  context.Report(5);
+  context.Report(PROGRESS_LEVELS);
   ReconcileItemDefinitions(context);
-  context.Report(9);
+  context.Report(PROGRESS_ITEM_DEFINITIONS);
   ReconcileItemNames(context);
-  context.Report(13);
+  context.Report(PROGRESS_ITEM_NAMES);
   ReconcileResources(context);
-  context.Report(16);
+  context.Report(PROGRESS_RESOURCES);
   ReconcileResourceNames(context);
-  context.Report(20);
+  context.Report(PROGRESS_RESOURCE_NAMES);
   ReconcileRecords(context);
-  context.Report(40);
+  context.Report(PROGRESS_RECORDS);
 
   PruneStaleIndex(context);
   const HitSet group_ids = context.manager.CollectReconcileGroupRecords();
-  context.Report(73);
+  context.Report(PROGRESS_GROUP_IDS);
   ReindexReconciledRecords(context, group_ids);
-  context.Report(95);
+  context.Report(PROGRESS_REINDEXED);
   FillReconcileSet(context);
-  context.Report(100);
+  context.Report(PROGRESS_RECONCILE_SET);
 }
 
 }  // namespace kestrune::engine

@@ -9,12 +9,37 @@
 
 namespace kestrune::engine {
 
+// The percents that the progress callback is given, each once its step is done, in this order.
+// The sequence falls once, from 47 to 40: the record step counts its own stages on to 47, and the
+// run then reports the 40 that it gives the end of that step. Callers have always seen exactly this
+// sequence, so it stays.
+enum ReconcileProgress : uint16_t {
+  PROGRESS_LEVELS = 5,
+  PROGRESS_ITEM_DEFINITIONS = 9,
+  PROGRESS_ITEM_NAMES = 13,
+  PROGRESS_RESOURCES = 16,
+  PROGRESS_RESOURCE_NAMES = 20,
+  PROGRESS_MASTER_IDS = 33,  // The stages of the record step.
+  PROGRESS_RECORDS_COLLECTED = 37,
+  PROGRESS_RECORDS_APPLIED = 45,
+  PROGRESS_RECORDS_PLACED = 47,
+  PROGRESS_RECORDS = 40,
+  PROGRESS_LEVEL_INDEX = 45,
+  PROGRESS_LEVEL_MEMBERS = 50,
+  PROGRESS_ITEM_HITS = 55,
+  PROGRESS_WORD_INDEX = 65,
+  PROGRESS_VALUE_INDEX = 70,
+  PROGRESS_GROUP_IDS = 73,
+  PROGRESS_REINDEXED = 95,
+  PROGRESS_RECONCILE_SET = 100,
+};
+
 // While it lives, the shadow's file is the manager's top layer, and takes its changes directly.
 struct ReconcileContext {
   ReconcileContext(VirezuduManager& owner, uint32_t stamp,
                    const protocol::ReconcileShadowBlock& request);
 
-  void Report(uint16_t percent) const;
+  void Report(ReconcileProgress percent) const;
 
   VirezuduManager& manager;
   const LayerStack::Window window;

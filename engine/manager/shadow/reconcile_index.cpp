@@ -202,15 +202,15 @@ void PruneStaleIndex(ReconcileContext& context) {
       {context.stale_records, context.changed_records, RecordsWithDatesInDoubt(context)});
 
   PruneLevelIndex(context);
-  context.Report(45);
+  context.Report(PROGRESS_LEVEL_INDEX);
   PruneHitLists<LevelDefinition>(context, WhenEmpty::KEEP);
-  context.Report(50);
+  context.Report(PROGRESS_LEVEL_MEMBERS);
   PruneHitLists<ItemDefinition>(context, WhenEmpty::KEEP);
-  context.Report(55);
+  context.Report(PROGRESS_ITEM_HITS);
   PruneHitLists<FieldWordEntry>(context, WhenEmpty::DROP);
-  context.Report(65);
+  context.Report(PROGRESS_WORD_INDEX);
   PruneHitLists<FieldLongEntry>(context, WhenEmpty::DROP);
-  context.Report(70);
+  context.Report(PROGRESS_VALUE_INDEX);
   PruneHitLists<FieldNumberEntry>(context, WhenEmpty::DROP);
 }
 

@@ -89,7 +89,7 @@ class RecordReconciler {
 
 void RecordReconciler::Run() {
   IndexMastersIds();
-  context_.Report(33);
+  context_.Report(PROGRESS_MASTER_IDS);
 
   ReconcileSorter<RecordEntry> collected;
   RecordEntry entry;
@@ -100,15 +100,15 @@ void RecordReconciler::Run() {
     entry.flags = *work;
     collected.Add(entry);
   });
-  context_.Report(37);
+  context_.Report(PROGRESS_RECORDS_COLLECTED);
 
   collected.Walk([&](const RecordEntry& record) { Apply(record); });
-  context_.Report(45);
+  context_.Report(PROGRESS_RECORDS_APPLIED);
 
   // Only now have the places been cleared to which they go.
   deferred_.Walk([&](RecordEntry& record) { PlaceDeferred(record); });
   if (RecordIdEntry::IsKept()) RebuildIdEntries();
-  context_.Report(47);
+  context_.Report(PROGRESS_RECORDS_PLACED);
 
   HitSetWriter positions;
   changed_.Walk([&](const RecordEntry& record) { positions.Add(record.tumbler); });

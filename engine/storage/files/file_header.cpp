@@ -69,8 +69,8 @@ std::string Banner(FileKind kind, FileIdentity identity) {
 uint16_t FormatAsRead(uint16_t major, uint16_t format) {
   switch (format) {
     case OLDEST_FILE_FORMAT: return format;
-    case 14:
-    case 15: return 15;
+    case FIRST_MIRRORED_FORMAT:
+    case LAST_MIRRORED_FORMAT: return LAST_MIRRORED_FORMAT;
     case NEWEST_FILE_FORMAT: return major == MAJOR_VERSION ? format : 0;
     default: return 0;
   }

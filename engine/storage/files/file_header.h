@@ -21,6 +21,9 @@ enum class FileKind : uint16_t { INFOBASE = 0, SHADOW = 1, LOCK = 2, LOOKUP = 3 
 
 inline constexpr uint16_t OLDEST_FILE_FORMAT = 10;  // It has no mirrors and no companion folders.
 inline constexpr uint16_t NEWEST_FILE_FORMAT = 16;
+// The formats between the oldest and the newest. Once open, a file of 14 counts as one of 15.
+inline constexpr uint16_t FIRST_MIRRORED_FORMAT = 14;
+inline constexpr uint16_t LAST_MIRRORED_FORMAT = 15;
 
 inline constexpr PageNumber REGISTRY_PAGE = 1;
 inline constexpr PageNumber MIRROR_PAGE = 2;

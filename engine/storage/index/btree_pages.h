@@ -74,8 +74,10 @@ class SlottedPage {
 //   | header | count | free | previous | next | offsets ->      <- entries |
 class LeafPage : public SlottedPage {
  public:
-  static constexpr size_t CAPACITY = 4074;
   static constexpr size_t SLOT_SIZE = 2;
+  static constexpr size_t FIRST_SLOT = 20;
+  // The free bytes of an empty leaf. The stored count has always kept one slot's bytes back.
+  static constexpr size_t CAPACITY = DISK_PAGE_SIZE - FIRST_SLOT - SLOT_SIZE;
 
   struct Probe {
     int index;
@@ -101,7 +103,7 @@ class LeafPage : public SlottedPage {
  private:
   static constexpr size_t PREVIOUS_OFFSET = 12;
   static constexpr size_t NEXT_OFFSET = 16;
-  static constexpr Shape SHAPE{PageKind::BTREE_LEAF, 20, SLOT_SIZE, 0};
+  static constexpr Shape SHAPE{PageKind::BTREE_LEAF, FIRST_SLOT, SLOT_SIZE, 0};
 };
 
 // A node has `count` children and one separator fewer. The keys of child i sort before separator
@@ -111,8 +113,10 @@ class LeafPage : public SlottedPage {
 //   | header | count | free | child 0 | offset 0 | child 1 ... ->      <- separators |
 class NodePage : public SlottedPage {
  public:
-  static constexpr size_t CAPACITY = 4078;
   static constexpr size_t ROW_SIZE = 6;
+  static constexpr size_t FIRST_ROW = 12;
+  // The free bytes of a new node, whose one row is that of child 0.
+  static constexpr size_t CAPACITY = DISK_PAGE_SIZE - FIRST_ROW - ROW_SIZE;
 
   explicit NodePage(PageBytes page) : SlottedPage(page, SHAPE) {}
   static NodePage Init(PageBytes page, uint32_t first_child);
@@ -135,7 +139,7 @@ class NodePage : public SlottedPage {
   void RemoveAt(int index);
 
  private:
-  static constexpr Shape SHAPE{PageKind::BTREE_NODE, 12, ROW_SIZE, 1};
+  static constexpr Shape SHAPE{PageKind::BTREE_NODE, FIRST_ROW, ROW_SIZE, 1};
 };
 
 }  // namespace kestrune::engine

@@ -52,7 +52,6 @@ class Tumbler {
 
   // Keeps at most the first `count` components.
   void Truncate(size_t count) { count_ = static_cast<uint16_t>(std::min(count, Count())); }
-  void RemoveLast() { Truncate(Count() - 1); }
   void Clear() { count_ = 0; }
 
   // -1 or 1 at the first component that differs; else the difference of the counts.

@@ -82,6 +82,7 @@ class PagePool : public EngineObject {
   void SetOwnerObject(OwnerId owner, PageOwner* object);
   void FreeOwnerPages(OwnerId owner);
   // Tells the owner's object PAGE_WRITE_BACK for each page. It may free any page or give it away.
+  // Kept: the pool's published interface has it, though no owner asks for it today.
   void FlushOwnerPages(OwnerId owner);
 
   // An unpinned page whose data is not initialised. Raises "out of memory".
@@ -96,6 +97,7 @@ class PagePool : public EngineObject {
     return OnUnpinned(page);
   }
 
+  // Kept with SetPageInfo: the pool's published interface has the pair.
   static PageInfo GetPageInfo(const MemPage* page);
   // The page must not be cached. It moves to the list of the owner given.
   void SetPageInfo(MemPage* page, const PageInfo& info);

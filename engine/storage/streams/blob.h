@@ -110,7 +110,8 @@ class BlobStream : public EngineObject {
   // Goes to the end of the previous block or, if there is none, to the start of this one.
   bool PrevBlock();
 
-  // Goes to the start of the current block.
+  // Goes to the start of the current block. Kept: it is one of the stream's published moves,
+  // though the stream itself seeks directly.
   void LoadBlock();
 
  private:

@@ -8,8 +8,7 @@
 namespace kestrune::engine {
 namespace {
 
-constexpr size_t FIRST_BLOCK = 20;
-constexpr size_t HEADER_SIZE = 2;
+constexpr size_t HEADER_SIZE = VirtualPage::BLOCK_HEADER_SIZE;
 
 constexpr uint8_t IN_USE = 0x80;
 constexpr uint8_t HAS_NEXT = 0x40;

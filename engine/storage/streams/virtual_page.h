@@ -19,7 +19,10 @@ namespace kestrune::engine {
 class VirtualPage {
  public:
   static constexpr uint32_t ON_NO_LIST = 0xFFFFFFFF;  // As `previous`.
-  static constexpr size_t MAX_BLOCK_LENGTH = 4074;
+  static constexpr size_t FIRST_BLOCK = 20;           // Right after `its offset`.
+  static constexpr size_t BLOCK_HEADER_SIZE = 2;
+  // An empty page is one free block, which reaches to the end of the page.
+  static constexpr size_t MAX_BLOCK_LENGTH = DISK_PAGE_SIZE - FIRST_BLOCK - BLOCK_HEADER_SIZE;
   static constexpr size_t LINK_SIZE = 6;
 
   VirtualPage(PageBytes page, uint32_t number);

@@ -23,7 +23,8 @@ enum TraceCategory : uint32_t {
   TRACE_CONNECTIONS = 1024,
 };
 
-// Empty for a category without a name.
+// Empty for a category without a name. Kept though nothing calls it: it reads the engine's table
+// of category names, which belongs to the trace interface.
 std::string_view TraceCategoryName(TraceCategory category);
 
 // The enabled categories.

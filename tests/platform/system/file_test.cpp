@@ -92,6 +92,16 @@ TEST_F(FileTest, AReadNeverSeesHalfAWrite) {
   }
 }
 
+TEST_F(FileTest, AReadThatTheSeamFailsReportsAnInputError) {
+  File file = OpenShared();
+  Bytes bytes(3);
+  const test::FailingReads failing;
+  EXPECT_EQ(file.ReadAt(0, bytes), std::nullopt);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(ReadWholeFile(path_), std::nullopt);
+  EXPECT_TRUE(file.WriteAt(0, AsBytes("new")));
+}
+
 TEST_F(FileTest, ReadsWholeOnlyRegularFilesWithinTheLimit) {
   ASSERT_EQ(mkfifo(folder_.Path("fifo").c_str(), 0600), 0);
   EXPECT_EQ(ReadWholeFile(path_, 3), "old");

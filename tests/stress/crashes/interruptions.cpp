@@ -64,8 +64,8 @@ class OperationCounter : platform::FileCalls {
   int count = 0;
 
  private:
-  bool Allow(const platform::FileOperation&) override {
-    ++count;
+  bool Allow(const platform::FileOperation& operation) override {
+    count += platform::FileOperation::Changes(operation.kind);
     return true;
   }
 };

@@ -8,6 +8,7 @@
 #include "engine/storage/files/paths.h"
 #include "tests/engine/storage/support/raises.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace kestrune::engine {
@@ -72,6 +73,14 @@ TEST_F(AFileTest, ReadsPastTheEndWaitForAWriterAndThenRaise) {
   clock_.on_sleep = [&] { test::WriteFile(path_, "database"); };
   file_.ReadAt(4, bytes);
   EXPECT_EQ(AsText(bytes), "bas");
+}
+
+TEST_F(AFileTest, AFailedReadRaisesAtOnce) {
+  file_.Open(OPEN_SHARED, path_);
+  Bytes bytes(3);
+  const test::FailingReads failing;
+  EXPECT_RAISES(file_.ReadAt(0, bytes), "2.1399");
+  EXPECT_EQ(clock_.TickCount(), platform::Milliseconds{});
 }
 
 TEST_F(AFileTest, LocksWaitFiveSecondsAndTheFirstByteKeepsOpenersOut) {
