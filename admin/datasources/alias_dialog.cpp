@@ -94,6 +94,7 @@ AliasDialog::AliasDialog(const Profile& file, const std::string& alias, FileBrow
       {WORD_COUNT, mode == Mode::CUSTOM ? std::to_string(words) : default_words, default_words});
   SetUpFlag(RECORDS_WITH_HITS, settings_.records_with_hits);
   SetUpFlag(HEADINGS_WITH_HITS, settings_.headings_with_hits);
+  shown_ = Collected();
 }
 
 void AliasDialog::SetUpEdit(int combo, Mode mode, ModalEdit edit) {
@@ -137,11 +138,13 @@ void AliasDialog::OnChange(int id) {
 
 void AliasDialog::Browse() {
   if (browsed_edit_ == PATH) return BrowseForInfobase();
-  if (const auto file = browser_.Choose({"Access Control List", "*.ACL"})) SetText(ACL_FILE, *file);
+  if (const auto file = browser_.Choose({"Access Control List", "*.ACL"}, MUST_EXIST)) {
+    SetText(ACL_FILE, *file);
+  }
 }
 
 void AliasDialog::BrowseForInfobase() {
-  while (const auto path = browser_.Choose({"Kestrune Raraduzi", "*.KBX"})) {
+  while (const auto path = browser_.Choose({"Kestrune Raraduzi", "*.KBX"}, MUST_EXIST)) {
     if (!CheckInfobase(*path)) continue;
     SetText(PATH, *path);
     if (Alias().empty()) SetText(ALIAS, path->substr(path->find_last_of("/:\\") + 1));
@@ -154,9 +157,34 @@ bool AliasDialog::CheckInfobase(const std::string& path) {
   const Probe probe = ProbeVirezudu(path);
   if (probe.outcome != Probe::TITLE_READ) ShowMessageBox(probe.caption, probe.warning);
   if (probe.outcome == Probe::FAILED) return false;
-  if (path != MISSING_PATH) SetText(TITLE, probe.title);
+  SetText(TITLE, probe.title);
   titled_path_ = path;
   return true;
+}
+
+AliasSettings AliasDialog::Collected() const {
+  AliasSettings settings;
+  settings.path = Text(PATH);
+  settings.title = Text(TITLE);
+  for (size_t i = 0; i < LOCATION_COUNT; ++i) {
+    const auto [combo, edit] = LOCATION_CONTROLS[i];
+    // An access list is a path, which keeps the host's bytes; an address is text.
+    settings.locations[i] = {edit == ACL_FILE ? Text(edit) : CodePageText(edit), ModeOf(combo)};
+  }
+  settings.records_with_hits = FlagOf(RECORDS_WITH_HITS);
+  settings.headings_with_hits = FlagOf(HEADINGS_WITH_HITS);
+  settings.words_around_hits = {Count(WORD_COUNT), ModeOf(WORDS_MODE)};
+  return settings;
+}
+
+bool AliasDialog::KeepsPath(const std::string& path) {
+  const auto fault = FaultOfInfobase(path);
+  if (!fault) return true;
+  const std::string question =
+      *fault + "\n\nOK keeps this path all the same; Cancel goes back to it.";
+  if (ShowMessageBox("Raraduzi Path", question, MessageButtons::OK_CANCEL) == ID_OK) return true;
+  UserFocuses(PATH);
+  return false;
 }
 
 bool AliasDialog::Store() {
@@ -165,19 +193,15 @@ bool AliasDialog::Store() {
     UserFocuses(ALIAS);
     return false;
   }
-  settings_.path = Text(PATH);
-  settings_.title = Text(TITLE);
-  // A path that was typed may name a file that is yet to come, so a failure is not told.
-  if (settings_.path != titled_path_) {
-    const Probe probe = ProbeVirezudu(settings_.path);
-    if (probe.outcome != Probe::FAILED) settings_.title = probe.title;
+  const std::string path = Text(PATH);
+  if ((path != titled_path_ || path.empty()) && !KeepsPath(path)) return false;
+  // The title of an infobase that was typed; one that cannot be read leaves the title empty.
+  if (path != titled_path_) {
+    const Probe probe = ProbeVirezudu(path);
+    SetText(TITLE, probe.outcome != Probe::FAILED ? probe.title : "");
+    titled_path_ = path;
   }
-  for (size_t i = 0; i < LOCATION_COUNT; ++i) {
-    settings_.locations[i] = {Text(LOCATION_CONTROLS[i].edit), ModeOf(LOCATION_CONTROLS[i].combo)};
-  }
-  settings_.records_with_hits = FlagOf(RECORDS_WITH_HITS);
-  settings_.headings_with_hits = FlagOf(HEADINGS_WITH_HITS);
-  settings_.words_around_hits = {Count(WORD_COUNT), ModeOf(WORDS_MODE)};
+  settings_ = Collected();
   return true;
 }
 

@@ -32,6 +32,8 @@ class AliasDialog : public SettingsDialog {
   // Once Run has answered ID_OK.
   const std::string& Alias() const { return Text(ALIAS); }
   const AliasSettings& Settings() const { return settings_; }
+  // As the dialog showed them when it opened.
+  const AliasSettings& Shown() const { return shown_; }
 
  private:
   // An edit, and the combo that says whether it counts.
@@ -51,11 +53,16 @@ class AliasDialog : public SettingsDialog {
   void SetUpFlag(int combo, Setting<bool> flag);
   Mode ModeOf(int combo) const { return static_cast<Mode>(Choice(combo)); }
   Setting<bool> FlagOf(int combo) const;
+  // What the controls hold, the title as it is shown.
+  AliasSettings Collected() const;
   void BrowseForInfobase();
   bool CheckInfobase(const std::string& path);
+  // Says what is wrong with a path that was typed, and answers whether the user keeps it.
+  bool KeepsPath(const std::string& path);
 
   AliasList others_;
   AliasSettings settings_;
+  AliasSettings shown_;
   FileBrowser& browser_;
   std::map<int, ModalEdit> modal_edits_;  // By their combos.
   int browsed_edit_ = PATH;

@@ -12,7 +12,7 @@ constexpr int LOCATION_EDITS[LOCATION_COUNT] = {DefaultsDialog::ACL_FILE, DOCUME
 
 }  // namespace
 
-DefaultsDialog::DefaultsDialog(DefaultOptions& options, FileBrowser& browser)
+DefaultsDialog::DefaultsDialog(const DefaultOptions& options, FileBrowser& browser)
     : SettingsDialog({.title = "Default Options",
                       .width = 76,
                       .height = 14,
@@ -45,6 +45,8 @@ DefaultsDialog::DefaultsDialog(DefaultOptions& options, FileBrowser& browser)
   SetText(WORD_COUNT, std::to_string(options.words_around_hits));
   SetText(REFERENCE_LINES, std::to_string(options.max_reference_lines));
   OnChange(HEADINGS_WITH_HITS);
+  Store();
+  shown_ = options_;
 }
 
 void DefaultsDialog::OnFocus(int id) { Enable(BROWSE, id == ACL_FILE || id == BROWSE); }
@@ -52,11 +54,17 @@ void DefaultsDialog::OnFocus(int id) { Enable(BROWSE, id == ACL_FILE || id == BR
 void DefaultsDialog::OnChange(int) { Enable(WORD_COUNT, IsChecked(HEADINGS_WITH_HITS)); }
 
 void DefaultsDialog::Browse() {
-  if (const auto file = browser_.Choose()) SetText(ACL_FILE, *file);
+  if (const auto file = browser_.Choose({"All Files", "*"}, platform::MUST_EXIST)) {
+    SetText(ACL_FILE, *file);
+  }
 }
 
 bool DefaultsDialog::Store() {
-  for (size_t i = 0; i < LOCATION_COUNT; ++i) options_.locations[i] = Text(LOCATION_EDITS[i]);
+  // The access list is a path, which keeps the host's bytes; an address is text.
+  for (size_t i = 0; i < LOCATION_COUNT; ++i) {
+    const int edit = LOCATION_EDITS[i];
+    options_.locations[i] = edit == ACL_FILE ? Text(edit) : CodePageText(edit);
+  }
   options_.records_with_hits = IsChecked(RECORDS_WITH_HITS);
   options_.headings_with_hits = IsChecked(HEADINGS_WITH_HITS);
   options_.words_around_hits = Count(WORD_COUNT);

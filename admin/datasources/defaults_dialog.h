@@ -14,7 +14,11 @@ class DefaultsDialog : public SettingsDialog {
     OK = 1050,
   };
 
-  DefaultsDialog(DefaultOptions& options, FileBrowser& browser);
+  DefaultsDialog(const DefaultOptions& options, FileBrowser& browser);
+
+  // Once Run has answered OK; and as they were shown.
+  const DefaultOptions& Options() const { return options_; }
+  const DefaultOptions& Shown() const { return shown_; }
 
  private:
   void OnFocus(int id) override;
@@ -22,7 +26,8 @@ class DefaultsDialog : public SettingsDialog {
   void Browse() override;
   bool Store() override;
 
-  DefaultOptions& options_;
+  DefaultOptions options_;
+  DefaultOptions shown_;
   FileBrowser& browser_;
 };
 

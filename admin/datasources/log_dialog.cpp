@@ -5,7 +5,7 @@ namespace kestrune::admin {
 using enum platform::ControlKind;
 using platform::NO_ID;
 
-LogDialog::LogDialog(LogOptions& options, FileBrowser& browser)
+LogDialog::LogDialog(const LogOptions& options, FileBrowser& browser)
     : SettingsDialog({"Log Options",
                       70,
                       14,
@@ -28,6 +28,8 @@ LogDialog::LogDialog(LogOptions& options, FileBrowser& browser)
   SetText(FILE_NAME, options.file);
   for (int id = QUERIES; id <= ERRORS; ++id) SetChecked(id, options.records[id - QUERIES]);
   OnChange(ENABLE);
+  Store();
+  shown_ = options_;
 }
 
 void LogDialog::OnChange(int) {

@@ -19,14 +19,19 @@ class LogDialog : public SettingsDialog {
     ERRORS
   };
 
-  LogDialog(LogOptions& options, FileBrowser& browser);
+  LogDialog(const LogOptions& options, FileBrowser& browser);
+
+  // Once Run has answered ID_OK; and as they were shown.
+  const LogOptions& Options() const { return options_; }
+  const LogOptions& Shown() const { return shown_; }
 
  private:
   void OnChange(int id) override;
   void Browse() override;
   bool Store() override;
 
-  LogOptions& options_;
+  LogOptions options_;
+  LogOptions shown_;
   FileBrowser& browser_;
 };
 

@@ -1,12 +1,14 @@
 #include "admin/datasources/main_window.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "admin/datasources/alias_dialog.h"
 #include "admin/datasources/defaults_dialog.h"
 #include "admin/datasources/help.h"
 #include "admin/datasources/log_dialog.h"
 #include "admin/datasources/remove_dialog.h"
+#include "platform/system/file.h"
 #include "platform/system/process.h"
 #include "platform/ui/message_box.h"
 
@@ -55,10 +57,21 @@ bool HasMemoryFor(const std::function<void()>& work, const char* text,
   return false;
 }
 
+// Tells the user when it cannot be read.
+std::optional<Profile> LoadConfiguration() {
+  auto file = Profile::Load(CONFIGURATION_FILE);
+  if (!file) {
+    const std::string reason = SystemErrorText(LastSystemError());
+    ShowMessageBox("Data Source Manager Error",
+                   "Cannot read " + Profile::Locate(CONFIGURATION_FILE) + "\n" + reason);
+  }
+  return file;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(Profile file) : Dialog(MainLayout()), file_(std::move(file)) {
-  HasMemoryFor([this] { SetItems(ALIASES, ReadVirezuduList(file_)); },
+MainWindow::MainWindow(const Profile& file) : Dialog(MainLayout()) {
+  HasMemoryFor([&] { SetItems(ALIASES, ReadVirezuduList(file)); },
                "Unable to add data source to list of available sources.", "Out of memory.");
 }
 
@@ -100,9 +113,13 @@ void MainWindow::OnCommand(int id) {
 }
 
 void MainWindow::EditAlias(const std::string& alias) {
-  AliasDialog dialog(file_, alias, browser_);
+  const auto file = OnDisk();
+  if (!file) return;
+  AliasDialog dialog(*file, alias, browser_);
   if (dialog.Run() != ID_OK) return;
-  Save([&](Profile& file) { return PublishAlias(file, alias, dialog.Alias(), dialog.Settings()); });
+  Save([&](Profile& now) {
+    return PublishAlias(now, alias, dialog.Alias(), dialog.Settings(), &dialog.Shown());
+  });
 }
 
 // The names are taken first, since each edit moves its alias to the end of the list.
@@ -117,15 +134,19 @@ void MainWindow::RemoveSelected() {
 }
 
 void MainWindow::EditDefaultOptions() {
-  DefaultOptions options = ReadDefaultOptions(file_);
-  if (DefaultsDialog(options, browser_).Run() != ID_OK) return;
-  Save([&](Profile& file) { return WriteDefaultOptions(file, options); });
+  const auto file = OnDisk();
+  if (!file) return;
+  DefaultsDialog dialog(ReadDefaultOptions(*file), browser_);
+  if (dialog.Run() != ID_OK) return;
+  Save([&](Profile& now) { return WriteDefaultOptions(now, dialog.Options(), &dialog.Shown()); });
 }
 
 void MainWindow::EditLogOptions() {
-  LogOptions options = ReadLogOptions(file_);
-  if (LogDialog(options, browser_).Run() != ID_OK) return;
-  Save([&](Profile& file) { return WriteLogOptions(file, options); });
+  const auto file = OnDisk();
+  if (!file) return;
+  LogDialog dialog(ReadLogOptions(*file), browser_);
+  if (dialog.Run() != ID_OK) return;
+  Save([&](Profile& now) { return WriteLogOptions(now, dialog.Options(), &dialog.Shown()); });
 }
 
 void MainWindow::Exit() {
@@ -141,27 +162,34 @@ AliasList MainWindow::Selected() const {
   return aliases;
 }
 
+std::optional<Profile> MainWindow::OnDisk() {
+  auto file = LoadConfiguration();
+  if (file) SetItems(ALIASES, ReadVirezuduList(*file));
+  return file;
+}
+
 void MainWindow::Save(const std::function<bool(Profile&)>& change) {
   auto file = Profile::Load(CONFIGURATION_FILE);
   if (!file || !change(*file) || !file->Save(CONFIGURATION_FILE)) {
     ShowMessageBox("Out of disk space.",
                    "Unable to write to INI file.  You have a disk error or are out of disk space.");
-    return;
   }
-  file_ = std::move(*file);
-  SetItems(ALIASES, ReadVirezuduList(file_));
+  if (file = Profile::Load(CONFIGURATION_FILE); file) SetItems(ALIASES, ReadVirezuduList(*file));
   Show();
 }
 
 int RunDataSourceManager() {
-  auto file = Profile::Load(CONFIGURATION_FILE);
-  if (!file) {
-    const std::string reason = SystemErrorText(LastSystemError());
-    ShowMessageBox("Data Source Manager Error",
-                   "Cannot read " + Profile::Locate(CONFIGURATION_FILE) + "\n" + reason);
-    return EXIT_FAILURE;
+  const auto file = LoadConfiguration();
+  if (!file) return EXIT_FAILURE;
+  const std::string path = Profile::Locate(CONFIGURATION_FILE);
+  const bool exists = FileExists(path);
+  if (!MayWriteFile(exists ? path : std::filesystem::path(path).parent_path().string())) {
+    ShowMessageBox(PROGRAM_TITLE, path + "\nThis file can be read but not written: " +
+                                      SystemErrorText(LastSystemError()) +
+                                      ". No change can be saved.");
   }
-  MainWindow(std::move(*file)).Run();
+  if (const auto gap = GapInVirezuduList(*file)) ShowMessageBox(PROGRAM_TITLE, *gap);
+  MainWindow(*file).Run();
   return EXIT_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "admin/datasources/alias_list.h"
@@ -8,8 +9,9 @@
 
 namespace kestrune::admin {
 
-// The list of aliases, with the buttons and the menu that lead to the other dialogs. Each change
-// is made to the file as it is at that moment, and is saved whole or not at all.
+// The list of aliases, with the buttons and the menu that lead to the other dialogs. Each dialog
+// shows the file as it is when the dialog opens; its change is made to the file as it is at the
+// moment of saving, and is saved whole or not at all.
 class MainWindow : public platform::Dialog {
  public:
   enum Id {
@@ -31,7 +33,7 @@ class MainWindow : public platform::Dialog {
     EXIT = 1060,
   };
 
-  explicit MainWindow(platform::Profile file);
+  explicit MainWindow(const platform::Profile& file);
 
  private:
   void OnCommand(int id) override;
@@ -44,10 +46,11 @@ class MainWindow : public platform::Dialog {
   void Exit();
 
   AliasList Selected() const;
+  // The file as it is now; nothing, once the user has been told, when it cannot be read.
+  std::optional<platform::Profile> OnDisk();
   // Tells the user of a failure.
   void Save(const std::function<bool(platform::Profile&)>& change);
 
-  platform::Profile file_;  // As it was last read or saved.
   FileBrowser browser_;
 };
 

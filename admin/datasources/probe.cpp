@@ -2,7 +2,8 @@
 
 #include <kbx.h>
 
-#include "admin/datasources/settings.h"
+#include "platform/system/file.h"
+#include "platform/system/process.h"
 
 namespace kestrune::admin {
 namespace {
@@ -47,7 +48,6 @@ Probe ProbeOpen(VirezuduHandle* infobase) {
 }  // namespace
 
 Probe ProbeVirezudu(const std::string& path) {
-  if (path == MISSING_PATH) return {Probe::TITLE_READ};
   const GuestSession session;
   if (session.Handle() == nullptr)
     return LibraryFailure("Warning.  Cannot initialize Kestrune engine.");
@@ -58,6 +58,19 @@ Probe ProbeVirezudu(const std::string& path) {
   const Probe probe = ProbeOpen(infobase);
   Kbx_CloseVirezudu(infobase);
   return probe;
+}
+
+std::optional<std::string> FaultOfInfobase(const std::string& path) {
+  using namespace platform;
+  if (path.empty()) return "No path is given.";
+  if (!FileExists(path)) return path + "\nThis file does not exist.";
+  if (FolderExists(path)) return path + "\nThis is a folder, not an infobase.";
+  if (!File::Open(path, Access::READ, Sharing::READ_WRITE)) {
+    return path + "\nThis file cannot be read: " + SystemErrorText(LastSystemError());
+  }
+  const Probe probe = ProbeVirezudu(path);
+  if (probe.outcome != Probe::FAILED) return std::nullopt;
+  return path + "\nThis file is not an infobase that the gateway can serve: " + probe.warning;
 }
 
 void IntroduceEngine() { const GuestSession session; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kestrune::admin {
@@ -16,6 +17,10 @@ struct Probe {
 
 // Opens the infobase as the gateway would, and reads its title.
 Probe ProbeVirezudu(const std::string& path);
+
+// What keeps `path` from naming an infobase that the gateway can serve, in words for the user;
+// nothing when it does.
+std::optional<std::string> FaultOfInfobase(const std::string& path);
 
 // Starts and stops the engine, which enters its lookup database in the registry of a new home.
 void IntroduceEngine();

@@ -12,6 +12,8 @@ constexpr const char* LOCATION_KEYS[LOCATION_COUNT] = {"ACL", "DOCHELPURL", "TOC
                                                        "QUERYHELPURL", "INFOHELPURL"};
 constexpr const char* RECORD_TYPE_KEYS[LogOptions::RECORD_TYPE_COUNT] = {
     "QUERY", "DOC", "TOC", "OBJECT", "STDOBJECT", "SYSTEM", "ERROR"};
+// The gateway writes these records unless the key says "NO".
+constexpr size_t FIRST_RECORD_ON_BY_DEFAULT = 5;
 constexpr char PATH_KEY[] = "PATH";
 constexpr char TITLE_KEY[] = "TITLE";
 constexpr char HEADINGS_KEY[] = "HEADINGSWHITS";
@@ -48,6 +50,12 @@ class SectionWriter {
  public:
   SectionWriter(Profile& file, std::string_view section) : file_(file), section_(section) {}
 
+  // Only when the value differs from the one shown, if any.
+  template <typename Value>
+  void PutChange(const char* key, const Value& value, const Value* shown) {
+    if (shown == nullptr || !(value == *shown)) Put(key, value);
+  }
+
   void Put(const char* key, const std::string& text) { done_ &= file_.Set(section_, key, text); }
   void Put(const char* key, bool flag) { Put(key, std::string(flag ? "YES" : "NO")); }
   void Put(const char* key, int32_t number) { Put(key, std::to_string(number)); }
@@ -63,11 +71,14 @@ class SectionWriter {
 
   // What an alias and the server both have.
   template <typename Options>
-  void PutSharedKeys(const Options& options) {
-    for (size_t i = 0; i < LOCATION_COUNT; ++i) Put(LOCATION_KEYS[i], options.locations[i]);
-    Put(RECORDS_KEY, options.records_with_hits);
-    Put(HEADINGS_KEY, options.headings_with_hits);
-    Put(WORDS_KEY, options.words_around_hits);
+  void PutSharedKeys(const Options& options, const Options* shown) {
+    const auto of_shown = [&](auto member) { return shown ? &(shown->*member) : nullptr; };
+    for (size_t i = 0; i < LOCATION_COUNT; ++i) {
+      PutChange(LOCATION_KEYS[i], options.locations[i], shown ? &shown->locations[i] : nullptr);
+    }
+    PutChange(RECORDS_KEY, options.records_with_hits, of_shown(&Options::records_with_hits));
+    PutChange(HEADINGS_KEY, options.headings_with_hits, of_shown(&Options::headings_with_hits));
+    PutChange(WORDS_KEY, options.words_around_hits, of_shown(&Options::words_around_hits));
   }
 
   bool Done() const { return done_; }
@@ -90,7 +101,7 @@ int32_t LeadingNumber(std::string_view text) {
 AliasSettings ReadVirezuduSection(const Profile& file, const std::string& alias) {
   AliasSettings settings;
   settings.title = ReadText(file, alias, TITLE_KEY).value;
-  settings.path = file.Get(alias, PATH_KEY).value_or(MISSING_PATH);
+  settings.path = file.Get(alias, PATH_KEY).value_or("");
   for (size_t i = 0; i < LOCATION_COUNT; ++i) {
     settings.locations[i] = ReadText(file, alias, LOCATION_KEYS[i]);
   }
@@ -100,11 +111,12 @@ AliasSettings ReadVirezuduSection(const Profile& file, const std::string& alias)
   return settings;
 }
 
-bool WriteVirezuduSection(Profile& file, const std::string& alias, const AliasSettings& settings) {
+bool WriteVirezuduSection(Profile& file, const std::string& alias, const AliasSettings& settings,
+                          const AliasSettings* shown) {
   SectionWriter section(file, alias);
-  section.Put(PATH_KEY, settings.path);
-  section.Put(TITLE_KEY, settings.title);
-  section.PutSharedKeys(settings);
+  section.PutChange(PATH_KEY, settings.path, shown ? &shown->path : nullptr);
+  section.PutChange(TITLE_KEY, settings.title, shown ? &shown->title : nullptr);
+  section.PutSharedKeys(settings, shown);
   return section.Done();
 }
 
@@ -124,10 +136,12 @@ DefaultOptions ReadDefaultOptions(const Profile& file) {
   return options;
 }
 
-bool WriteDefaultOptions(Profile& file, const DefaultOptions& options) {
+bool WriteDefaultOptions(Profile& file, const DefaultOptions& options,
+                         const DefaultOptions* shown) {
   SectionWriter section(file, OPTIONS_SECTION);
-  section.PutSharedKeys(options);
-  section.Put(REFERENCE_LINES_KEY, options.max_reference_lines);
+  section.PutSharedKeys(options, shown);
+  section.PutChange(REFERENCE_LINES_KEY, options.max_reference_lines,
+                    shown ? &shown->max_reference_lines : nullptr);
   return section.Done();
 }
 
@@ -136,17 +150,19 @@ LogOptions ReadLogOptions(const Profile& file) {
   options.enabled = ReadFlag(file, LOG_SECTION, LOG_KEY).value;
   options.file = ReadText(file, LOG_SECTION, LOG_FILE_KEY).value;
   for (size_t i = 0; i < options.records.size(); ++i) {
-    options.records[i] = ReadFlag(file, LOG_SECTION, RECORD_TYPE_KEYS[i]).value;
+    const auto text = file.Get(LOG_SECTION, RECORD_TYPE_KEYS[i]);
+    options.records[i] = i >= FIRST_RECORD_ON_BY_DEFAULT ? text != "NO" : text == "YES";
   }
   return options;
 }
 
-bool WriteLogOptions(Profile& file, const LogOptions& options) {
+bool WriteLogOptions(Profile& file, const LogOptions& options, const LogOptions* shown) {
   SectionWriter section(file, LOG_SECTION);
-  section.Put(LOG_KEY, options.enabled);
-  section.Put(LOG_FILE_KEY, options.file);
+  section.PutChange(LOG_KEY, options.enabled, shown ? &shown->enabled : nullptr);
+  section.PutChange(LOG_FILE_KEY, options.file, shown ? &shown->file : nullptr);
   for (size_t i = 0; i < options.records.size(); ++i) {
-    section.Put(RECORD_TYPE_KEYS[i], options.records[i]);
+    section.PutChange(RECORD_TYPE_KEYS[i], options.records[i],
+                      shown ? &shown->records[i] : nullptr);
   }
   return section.Done();
 }

@@ -15,9 +15,6 @@ constexpr char LIST_SECTION[] = "VIREZUDUS";
 constexpr char OPTIONS_SECTION[] = "WWW_OPTIONS";
 constexpr char LOG_SECTION[] = "WWW_LOG";
 
-// The path of an alias whose section has none.
-constexpr char MISSING_PATH[] = "N INI";
-
 // The settings that are a path or an address.
 enum Location { ACL, DOCUMENT_HELP, CONTENTS_HELP, QUERY_HELP, INFORMATION_HELP, LOCATION_COUNT };
 
@@ -31,6 +28,8 @@ template <typename Value>
 struct Setting {
   Value value = {};
   Mode mode = Mode::DEFAULT;
+
+  bool operator==(const Setting&) const = default;
 };
 
 // A new one has every setting at the server's default.
@@ -41,6 +40,8 @@ struct AliasSettings {
   Setting<bool> headings_with_hits;
   Setting<bool> records_with_hits;
   Setting<int32_t> words_around_hits;
+
+  bool operator==(const AliasSettings&) const = default;
 };
 
 struct DefaultOptions {
@@ -49,6 +50,8 @@ struct DefaultOptions {
   bool records_with_hits = false;
   int32_t words_around_hits = 0;
   int32_t max_reference_lines = 0;
+
+  bool operator==(const DefaultOptions&) const = default;
 };
 
 struct LogOptions {
@@ -58,21 +61,29 @@ struct LogOptions {
   bool enabled = false;
   std::string file;
   std::array<bool, RECORD_TYPE_COUNT> records = {};
+
+  bool operator==(const LogOptions&) const = default;
 };
 
 // The decimal number that `text` begins with; 0 when there is none.
 int32_t LeadingNumber(std::string_view text);
 
+// The writers take what a dialog showed, and write only the keys of the values that the user has
+// changed since, so that what was edited by hand meanwhile stays. Without it they write every key.
+
+// A section without PATH gives an empty path.
 AliasSettings ReadVirezuduSection(const platform::Profile& file, const std::string& alias);
 // Keys that AliasSettings does not know stay as they are.
 bool WriteVirezuduSection(platform::Profile& file, const std::string& alias,
-                          const AliasSettings& settings);
+                          const AliasSettings& settings, const AliasSettings* shown = nullptr);
 
 DefaultOptions ReadDefaultOptions(const platform::Profile& file);
-bool WriteDefaultOptions(platform::Profile& file, const DefaultOptions& options);
+bool WriteDefaultOptions(platform::Profile& file, const DefaultOptions& options,
+                         const DefaultOptions* shown = nullptr);
 
-// A switch without a key is off, though the gateway takes SYSTEM and ERROR for on then.
+// A switch without a key is shown as the gateway takes it: off, but SYSTEM and ERROR on.
 LogOptions ReadLogOptions(const platform::Profile& file);
-bool WriteLogOptions(platform::Profile& file, const LogOptions& options);
+bool WriteLogOptions(platform::Profile& file, const LogOptions& options,
+                     const LogOptions* shown = nullptr);
 
 }  // namespace kestrune::admin

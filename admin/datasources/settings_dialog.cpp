@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "admin/datasources/help.h"
+#include "platform/system/code_page.h"
 #include "platform/ui/message_box.h"
 
 namespace kestrune::admin {
@@ -29,8 +30,8 @@ DialogTemplate WithButtons(DialogTemplate layout) {
 
 }  // namespace
 
-std::optional<std::string> FileBrowser::Choose(const FileFilter& filter) {
-  const auto file = ChooseFile("Select Data Source", filter, folder_);
+std::optional<std::string> FileBrowser::Choose(const FileFilter& filter, FileChoice choice) {
+  const auto file = ChooseFile("Select Data Source", filter, folder_, choice);
   if (file) folder_ = std::filesystem::path(*file).parent_path();
   return file;
 }
@@ -39,6 +40,13 @@ SettingsDialog::SettingsDialog(DialogTemplate layout, std::string help_topic)
     : Dialog(WithButtons(std::move(layout))), help_topic_(std::move(help_topic)) {}
 
 int32_t SettingsDialog::Count(int id) const { return std::max(LeadingNumber(Text(id)), 0); }
+
+// What the terminal typed is UTF-8; a text that was only shown has the file's own bytes.
+std::string SettingsDialog::CodePageText(int id) const {
+  const std::string& text = Text(id);
+  const bool ascii = std::ranges::all_of(text, [](unsigned char c) { return c < 0x80; });
+  return ascii || !IsUtf8(text) ? text : FromUtf8(text);
+}
 
 void SettingsDialog::OnCommand(int id) {
   if (id == ID_CANCEL) return End(ID_CANCEL);

@@ -13,7 +13,8 @@ namespace kestrune::admin {
 // Opens the file dialog in the folder of the last file chosen; at first, in the current one.
 class FileBrowser {
  public:
-  std::optional<std::string> Choose(const platform::FileFilter& filter = {"All Files", "*"});
+  std::optional<std::string> Choose(const platform::FileFilter& filter = {"All Files", "*"},
+                                    platform::FileChoice choice = platform::MAY_BE_NEW);
 
  private:
   std::string folder_ = ".";
@@ -40,6 +41,8 @@ class SettingsDialog : public platform::Dialog {
 
   // An edit's number; a negative one counts as 0.
   int32_t Count(int id) const;
+  // An edit's text in the system's code page, as the gateway writes it into its pages.
+  std::string CodePageText(int id) const;
 
   // A check box or a combo has changed.
   virtual void OnChange(int id) = 0;

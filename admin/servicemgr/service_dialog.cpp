@@ -85,6 +85,7 @@ void ServiceDialog::OnCommand(int id) {
 }
 
 void ServiceDialog::Refresh() {
+  const int focused = Focus();
   status_ = service_.Status().value_or(UNKNOWN_STATUS);
   SetText(STATE, StateText(status_.state));
   Enable(START, status_.state == STOPPED);
@@ -93,6 +94,16 @@ void ServiceDialog::Refresh() {
   }
   Enable(CONTINUE, status_.state == PAUSED);
   Enable(STOP, (status_.controls_accepted & ServiceStatus::ACCEPTS_STOP) != 0);
+  // A command that has done its work hands the focus to the first that can follow it: Stop's goes
+  // to Start, not on to Help.
+  if (focused != NO_ID && !IsEnabled(focused)) {
+    for (const int id : {START, PAUSE, CONTINUE, STOP}) {
+      if (IsEnabled(id)) {
+        SetFocus(id);
+        break;
+      }
+    }
+  }
   Show();
 }
 

@@ -16,6 +16,9 @@ constexpr char MENU_ABOUT[] = "&About...";
 constexpr char MENU_CYCLE_LOG[] = "C&ycle Log";
 constexpr char MENU_STATISTICS[] = "&Server Stats...";
 constexpr char MENU_KILL[] = "&Kill Server!";
+constexpr char CONFIRM_KILL[] =
+    "Stop the server? The requests in progress are finished first, and then nothing more is "
+    "served.";
 
 constexpr char ERROR_CAPTION[] = "WWW Server Error";
 constexpr char UNKNOWN_ERROR[] = "Unknown Error";

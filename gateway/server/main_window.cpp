@@ -8,6 +8,7 @@
 #include "gateway/server/dialogs.h"
 #include "gateway/server/gateway.h"
 #include "platform/system/process.h"
+#include "platform/ui/message_box.h"
 
 namespace kestrune::gateway {
 namespace {
@@ -57,7 +58,7 @@ bool MainWindow::Serve(std::span<const std::string> arguments, platform::SignalQ
 
 // On a terminal, one may also arrive while a message box holds up the start.
 void MainWindow::OnSignal(Signal signal) {
-  if (signal == Signal::TERMINATE) return OnCommand(KILL_SERVER);
+  if (signal == Signal::TERMINATE) return Kill();
   if (running_) OnCommand(signal == Signal::HANG_UP ? CYCLE_LOG : SERVER_STATISTICS);
 }
 
@@ -71,10 +72,18 @@ void MainWindow::OnCommand(int id) {
       }
       break;
     case KILL_SERVER:
-      killed_ = true;
-      EndAll();
+      // One letter stops every visitor's server; it asks first.
+      if (platform::ShowMessageBox(texts::WINDOW_TITLE, texts::CONFIRM_KILL,
+                                   platform::MessageButtons::OK_CANCEL) == platform::ID_OK) {
+        Kill();
+      }
       break;
   }
+}
+
+void MainWindow::Kill() {
+  killed_ = true;
+  EndAll();
 }
 
 void MainWindow::ShowStatistics() {

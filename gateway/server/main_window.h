@@ -24,6 +24,7 @@ class MainWindow : public platform::Dialog {
  private:
   void OnCommand(int id) override;
   void ShowStatistics();
+  void Kill();
 
   bool running_ = false;
   bool killed_ = false;

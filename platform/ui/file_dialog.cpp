@@ -39,7 +39,8 @@ std::vector<std::string> ListFolder(const fs::path& folder, const std::string& p
 
 class FileDialog : public Dialog {
  public:
-  FileDialog(const std::string& title, const FileFilter& filter, const std::string& folder)
+  FileDialog(const std::string& title, const FileFilter& filter, const std::string& folder,
+             FileChoice choice)
       : Dialog({title,
                 72,
                 16,
@@ -51,7 +52,8 @@ class FileDialog : public Dialog {
                  {LIST, ID_FILE_LIST, "", {2, 5, 68, 9}},
                  {BUTTON, ID_OK, "&OK", {27, 15}},
                  {BUTTON, ID_CANCEL, "&Cancel", {35, 15}}}}),
-        pattern_(filter.pattern) {
+        pattern_(filter.pattern),
+        choice_(choice) {
     std::error_code ignored;
     Enter(fs::absolute(FolderExists(folder) ? folder : ".", ignored));
   }
@@ -72,6 +74,10 @@ class FileDialog : public Dialog {
       ShowMessageBox(Layout().title, path.parent_path().string() + "\nThis folder does not exist.");
       return;
     }
+    if (choice_ == MUST_EXIST && !FileExists(path)) {
+      ShowMessageBox(Layout().title, path.string() + "\nThis file does not exist.");
+      return;
+    }
     chosen_ = path;
     End(ID_OK);
   }
@@ -86,6 +92,7 @@ class FileDialog : public Dialog {
   }
 
   std::string pattern_;
+  FileChoice choice_;
   fs::path folder_;
   std::string chosen_;
 };
@@ -93,8 +100,8 @@ class FileDialog : public Dialog {
 }  // namespace
 
 std::optional<std::string> ChooseFile(const std::string& title, const FileFilter& filter,
-                                      const std::string& folder) {
-  FileDialog dialog(title, filter, folder);
+                                      const std::string& folder, FileChoice choice) {
+  FileDialog dialog(title, filter, folder, choice);
   if (dialog.Run() != ID_OK) return std::nullopt;
   return dialog.Chosen();
 }

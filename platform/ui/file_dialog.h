@@ -14,9 +14,12 @@ struct FileFilter {
 constexpr int ID_FILE_NAME = 101;
 constexpr int ID_FILE_LIST = 102;
 
-// Lets the user pick or type a file name, starting in `folder`. The file need not exist, but its
-// folder must. Answers its absolute path, or nothing when the user cancels.
+// Whether the file chosen may be one that is yet to come. Its folder must exist either way.
+enum FileChoice { MAY_BE_NEW, MUST_EXIST };
+
+// Lets the user pick or type a file name, starting in `folder`. Answers its absolute path, or
+// nothing when the user cancels.
 std::optional<std::string> ChooseFile(const std::string& title, const FileFilter& filter,
-                                      const std::string& folder);
+                                      const std::string& folder, FileChoice choice = MAY_BE_NEW);
 
 }  // namespace kestrune::platform

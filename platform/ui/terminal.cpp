@@ -1,14 +1,26 @@
 #include "platform/ui/terminal.h"
 
 #include <poll.h>
+#include <slang.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
+#include <deque>
 
 #include "platform/ui/shown_text.h"
 #include "platform/ui/terminal_form.h"
+
+// The terminal library empties the keyboard's buffer each time that it opens a window, and with it
+// what was typed ahead of the screen: over a slow line, the keys that were meant for that window.
+// This definition takes the place of the library's, which it calls by name.
+extern "C" [[gnu::visibility("default")]] void newtFlushInput() {}
+
+// The library's own reading of one key, which its header does not declare.
+extern "C" int newtGetKey();
 
 namespace kestrune::platform {
 namespace {
@@ -17,7 +29,26 @@ using enum ControlKind;
 
 constexpr int CONTROL_C = 3;
 constexpr int SPACE = ' ';
+// Signals, and the terminal's size, are looked at this often while a dialog waits.
 constexpr Milliseconds SIGNAL_INTERVAL{200};
+
+// The largest dialog, 76 by 20, in its frame, and the line of keys below.
+constexpr int MIN_COLUMNS = 80;
+constexpr int MIN_ROWS = 24;
+
+struct ScreenSize {
+  int columns = 0;
+  int rows = 0;
+
+  bool operator==(const ScreenSize&) const = default;
+  bool HoldsDialogs() const { return columns >= MIN_COLUMNS && rows >= MIN_ROWS; }
+};
+
+ScreenSize SizeNow() {
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {MIN_COLUMNS, MIN_ROWS};
+  return {size.ws_col, size.ws_row};
+}
 
 // A list that pops up: the menu, or a combo's choices.
 class Chooser : public Dialog {
@@ -45,7 +76,7 @@ std::string KeyHints(const Dialog& dialog) {
   if (std::ranges::count(layout.controls, MULTIPLE_LIST, &Control::kind) > 0)
     hints += "   Space marks";
   if (layout.help_id != NO_ID) hints += "   F1 help";
-  if (layout.browse_id != NO_ID) hints += "   F2 browse";
+  if (layout.browse_id != NO_ID && dialog.IsEnabled(layout.browse_id)) hints += "   F2 browse";
   if (!layout.menu.empty()) hints += "   F10 menu";
   if (layout.cancel_id != NO_ID) hints += "   Esc closes";
   return hints;
@@ -61,6 +92,13 @@ std::vector<int> HotKeys(const Dialog& dialog) {
   if (focused == EDIT) return keys;
 
   keys.insert(keys.end(), {SPACE, NEWT_KEY_LEFT, NEWT_KEY_RIGHT});
+  if (focused == COMBO) {
+    for (const std::string& item : dialog.State(dialog.Focus()).items) {
+      if (item.empty()) continue;
+      keys.insert(keys.end(), {std::tolower(item[0]), std::toupper(item[0])});
+    }
+    return keys;
+  }
   for (const Control& control : dialog.Controls()) {
     if (const char letter = MnemonicOf(control.label)) keys.push_back(letter);
   }
@@ -86,14 +124,29 @@ void ShowMenu(Dialog& dialog) {
   if (const auto chosen = Chooser::Ask("Menu", labels, 0)) dialog.UserPresses(menu[*chosen].id);
 }
 
+// Enter in an edit or on a check box presses the default button, as it does in a list.
 void Press(Dialog& dialog, const ControlState& control, int key) {
+  const bool presses_default = control.kind == EDIT || (control.kind == CHECK_BOX && key != SPACE);
   if (control.kind == COMBO) {
     if (const auto chosen = Chooser::Ask("", control.items, control.cursor))
       dialog.UserChooses(control.id, *chosen);
   } else if (control.kind == MULTIPLE_LIST && key == SPACE) {
     dialog.UserMarks(control.id, control.cursor);
   } else {
-    dialog.UserPresses(control.kind == EDIT ? dialog.Layout().default_id : control.id);
+    dialog.UserPresses(presses_default ? dialog.Layout().default_id : control.id);
+  }
+}
+
+// On a combo a letter chooses the next item that begins with it, as "c" does "Custom".
+void ChooseByLetter(Dialog& dialog, const ControlState& combo, int letter) {
+  const size_t count = combo.items.size();
+  for (size_t step = 1; step <= count; ++step) {
+    const size_t index = (combo.cursor + step) % count;
+    const std::string& item = combo.items[index];
+    if (!item.empty() && std::tolower(item[0]) == std::tolower(letter)) {
+      dialog.UserChooses(combo.id, index);
+      return;
+    }
   }
 }
 
@@ -133,8 +186,43 @@ void HandleKey(Dialog& dialog, int key) {
     case NEWT_KEY_LEFT: return MoveFocus(dialog, focused, -1);
     case NEWT_KEY_ENTER:
     case SPACE: return Press(dialog, focused, key);
-    default: return PressMnemonic(dialog, key);
+    default:
+      return focused.kind == COMBO ? ChooseByLetter(dialog, focused, key)
+                                   : PressMnemonic(dialog, key);
   }
+}
+
+// A key that the library took from the keyboard while it looked for the end of another, such as
+// the letter typed right after Escape. The library would not look at it until the next key came;
+// it goes where the form would have sent it.
+void HandleTypedAhead(Dialog& dialog, int key) {
+  if (std::ranges::count(HotKeys(dialog), key) > 0) return HandleKey(dialog, key);
+  if (dialog.Focus() == NO_ID) return;
+  const ControlState& focused = dialog.State(dialog.Focus());
+  if (focused.kind == EDIT && key >= SPACE && key < 0x100) {
+    dialog.UserTypes(focused.id, focused.text + static_cast<char>(key));
+  } else if (focused.kind == EDIT && key == NEWT_KEY_BKSPC && !focused.text.empty()) {
+    dialog.UserTypes(focused.id, focused.text.substr(0, focused.text.size() - 1));
+  } else if ((focused.kind == LIST || focused.kind == MULTIPLE_LIST) &&
+             (key == NEWT_KEY_UP || key == NEWT_KEY_DOWN)) {
+    const size_t last = focused.items.empty() ? 0 : focused.items.size() - 1;
+    dialog.UserChooses(focused.id, key == NEWT_KEY_UP
+                                       ? (focused.cursor > 0 ? focused.cursor - 1 : 0)
+                                       : std::min(focused.cursor + 1, last));
+  }
+}
+
+void ShowTooSmall(ScreenSize size) {
+  newtCls();
+  const std::string text = "This terminal has " + std::to_string(size.columns) + " columns and " +
+                           std::to_string(size.rows) + " lines. The program needs " +
+                           std::to_string(MIN_COLUMNS) + " by " + std::to_string(MIN_ROWS) +
+                           ": make it larger to go on.";
+  int row = 0;
+  for (const std::string& line : WrapText(text, std::max(size.columns - 1, 1))) {
+    newtDrawRootText(0, row++, line.c_str());
+  }
+  newtRefresh();
 }
 
 class NewtTerminal : public Terminal {
@@ -142,6 +230,13 @@ class NewtTerminal : public Terminal {
   NewtTerminal() {
     newtSetColor(NEWT_COLORSET_LABEL, const_cast<char*>("black"), const_cast<char*>("lightgray"));
     newtSetColor(DIMMED_COLORS, const_cast<char*>("gray"), const_cast<char*>("lightgray"));
+    // Underlined, in the colours of the widget under it.
+    newtSetColor(MNEMONIC_COLORS, const_cast<char*>("black"), const_cast<char*>("lightgray"));
+    newtSetColor(CHECK_BOX_MNEMONIC_COLORS, const_cast<char*>("lightgray"),
+                 const_cast<char*>("blue"));
+    for (const int colors : {MNEMONIC_COLORS, CHECK_BOX_MNEMONIC_COLORS}) {
+      SLtt_add_color_attribute(colors, SLTT_ULINE_MASK);
+    }
     newtCls();
   }
   ~NewtTerminal() override { newtFinished(); }
@@ -151,30 +246,43 @@ class NewtTerminal : public Terminal {
     handler_ = std::move(handler);
   }
 
+  // While the terminal is too small for them, the dialogs have no windows, and the keys wait.
   void Open(const Dialog& dialog) override {
-    const DialogTemplate& layout = dialog.Layout();
-    const std::string title = ShownText(layout.title);
-    newtCenteredWindow(layout.width, layout.height, title.empty() ? nullptr : title.c_str());
-    newtPushHelpLine(KeyHints(dialog).c_str());
+    shown_.push_back(&dialog);
+    if (size_.HoldsDialogs()) return OpenWindow(dialog);
+    if (shown_.size() == 1) ShowTooSmall(size_);
   }
 
   void Paint(const Dialog& dialog) override {
+    if (!size_.HoldsDialogs()) return;
+    if (&dialog == shown_.back()) ShowKeyHints(dialog);
     newtDrawForm(TerminalForm(dialog).Form());
     newtRefresh();
   }
 
   void Close() override {
+    shown_.pop_back();
+    if (!size_.HoldsDialogs()) return;
     newtPopHelpLine();
     newtPopWindow();
   }
 
   void Step(Dialog& dialog) override {
-    const newtExitStruct event = AwaitEvent(dialog);
+    if (SizeNow() != size_) Relayout();
+    if (!size_.HoldsDialogs()) return AwaitRoom();
+    if (!typed_ahead_.empty()) {
+      const int key = typed_ahead_.front();
+      typed_ahead_.pop_front();
+      return key == CONTROL_C ? handler_(Signal::TERMINATE) : HandleTypedAhead(dialog, key);
+    }
+    const auto [event, timer_expired] = AwaitEvent(dialog);
     switch (event.reason) {
       case newtExitStruct::NEWT_EXIT_HOTKEY:
         return event.u.key == CONTROL_C ? handler_(Signal::TERMINATE)
                                         : HandleKey(dialog, event.u.key);
-      case newtExitStruct::NEWT_EXIT_TIMER: return dialog.TimerExpires();
+      case newtExitStruct::NEWT_EXIT_TIMER:
+        if (timer_expired) dialog.TimerExpires();
+        return;
       case newtExitStruct::NEWT_EXIT_FDREADY: return handler_(signals_->Wait());
       case newtExitStruct::NEWT_EXIT_ERROR: handler_(Signal::TERMINATE); return Dialog::EndAll();
       default: break;
@@ -188,11 +296,18 @@ class NewtTerminal : public Terminal {
   }
 
  private:
-  newtExitStruct AwaitEvent(Dialog& dialog) const {
+  struct Event {
+    newtExitStruct event;
+    bool timer_expired;
+  };
+
+  // Until a key, a signal, the dialog's timer or a new size of the terminal.
+  Event AwaitEvent(Dialog& dialog) {
     const TerminalForm form(dialog);
     for (const int key : HotKeys(dialog)) newtFormAddHotKey(form.Form(), key);
     // The library could watch the signals' descriptor, but every form that does so leaks.
     newtFormSetTimer(form.Form(), static_cast<int>(SIGNAL_INTERVAL.count()));
+    ShowKeyHints(dialog);
     const Milliseconds start = TickCount();
     const auto timer_expired = [&] {
       return dialog.Timer() > Milliseconds(0) && TickCount() - start >= dialog.Timer();
@@ -200,20 +315,66 @@ class NewtTerminal : public Terminal {
     newtExitStruct event = {};
     do {
       newtFormRun(form.Form(), &event);
-      if (event.reason == newtExitStruct::NEWT_EXIT_TIMER && SignalWaits()) {
+      if (event.reason == newtExitStruct::NEWT_EXIT_TIMER && SignalWaits(0)) {
         event.reason = newtExitStruct::NEWT_EXIT_FDREADY;
       }
-    } while (event.reason == newtExitStruct::NEWT_EXIT_TIMER && !timer_expired());
+    } while (event.reason == newtExitStruct::NEWT_EXIT_TIMER && !timer_expired() &&
+             SizeNow() == size_);
     form.ReadBack(dialog);
-    return event;
+    while (SLang_Input_Buffer_Len > 0) typed_ahead_.push_back(newtGetKey());
+    return {event, timer_expired()};
   }
 
-  bool SignalWaits() const {
-    if (signals_ == nullptr) return false;
+  // Without reading the keyboard, so that what is typed meanwhile reaches the dialogs later.
+  void AwaitRoom() {
+    if (SignalWaits(static_cast<int>(SIGNAL_INTERVAL.count()))) handler_(signals_->Wait());
+  }
+
+  bool SignalWaits(int timeout) const {
+    if (signals_ == nullptr) {
+      poll(nullptr, 0, timeout);
+      return false;
+    }
     pollfd source = {signals_->Source().Number(), POLLIN, 0};
-    return poll(&source, 1, 0) > 0;
+    return poll(&source, 1, timeout) > 0;
   }
 
+  void OpenWindow(const Dialog& dialog) {
+    const DialogTemplate& layout = dialog.Layout();
+    const std::string title = ShownText(layout.title);
+    newtCenteredWindow(layout.width, layout.height, title.empty() ? nullptr : title.c_str());
+    newtPushHelpLine(KeyHints(dialog).c_str());
+  }
+
+  // The keys that work change with the focus.
+  void ShowKeyHints(const Dialog& dialog) {
+    newtPopHelpLine();
+    newtPushHelpLine(KeyHints(dialog).c_str());
+  }
+
+  // Draws every dialog anew, centred on the terminal as it is now.
+  void Relayout() {
+    if (size_.HoldsDialogs()) {
+      for (size_t i = 0; i < shown_.size(); ++i) {
+        newtPopHelpLine();
+        newtPopWindowNoRefresh();
+      }
+    }
+    size_ = SizeNow();
+    SLtt_get_screen_size();
+    SLsmg_reinit_smg();
+    newtCls();
+    if (!size_.HoldsDialogs()) return ShowTooSmall(size_);
+    for (const Dialog* dialog : shown_) {
+      OpenWindow(*dialog);
+      newtDrawForm(TerminalForm(*dialog).Form());
+    }
+    newtRefresh();
+  }
+
+  ScreenSize size_ = SizeNow();
+  std::vector<const Dialog*> shown_;  // In the order that they opened.
+  std::deque<int> typed_ahead_;
   SignalQueue* signals_ = nullptr;
   std::function<void(Signal)> handler_ = [](Signal) { Dialog::EndAll(); };
 };

@@ -78,6 +78,28 @@ newtComponent MakeWidget(const ControlState& control) {
   }
 }
 
+// The letter that presses the control, marked where the widget shows it; null for none.
+newtComponent MakeMnemonic(const ControlState& control) {
+  const size_t mark = control.label.find('&');
+  if (!control.enabled || mark == std::string::npos || mark + 1 >= control.label.size())
+    return nullptr;
+  int offset = 0;  // Where the widget begins its label.
+  switch (control.kind) {
+    case ControlKind::BUTTON: offset = 2; break;     // " <Label>"
+    case ControlKind::CHECK_BOX: offset = 4; break;  // "[ ] Label"
+    case ControlKind::TEXT:
+      if (control.place.width != 0) return nullptr;
+      break;
+    default: return nullptr;
+  }
+  const std::string letter(1, control.label[mark + 1]);
+  newtComponent label = newtLabel(control.place.column + offset + static_cast<int>(mark),
+                                  control.place.row, ShownText(letter).c_str());
+  newtLabelSetColors(
+      label, control.kind == ControlKind::CHECK_BOX ? CHECK_BOX_MNEMONIC_COLORS : MNEMONIC_COLORS);
+  return label;
+}
+
 }  // namespace
 
 TerminalForm::TerminalForm(const Dialog& dialog)
@@ -90,6 +112,10 @@ TerminalForm::TerminalForm(const Dialog& dialog)
     newtComponent widget = MakeWidget(control);
     newtFormAddComponent(form_, widget);
     if (control.id == focus && control.TakesFocus()) focused_ = widget;
+  }
+  // Drawn after every widget, so that they stand over their labels.
+  for (const ControlState& control : dialog.Controls()) {
+    if (newtComponent mnemonic = MakeMnemonic(control)) newtFormAddComponent(form_, mnemonic);
   }
   if (focused_ != nullptr) newtFormSetCurrent(form_, focused_);
 }

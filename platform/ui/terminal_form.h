@@ -11,6 +11,8 @@
 namespace kestrune::platform {
 
 constexpr int DIMMED_COLORS = NEWT_COLORSET_CUSTOM(0);
+constexpr int MNEMONIC_COLORS = NEWT_COLORSET_CUSTOM(1);
+constexpr int CHECK_BOX_MNEMONIC_COLORS = NEWT_COLORSET_CUSTOM(2);
 
 // A dialog's controls as they are now, made of the terminal library's widgets. The dialog alone
 // keeps state: a form is made anew for each thing that happens.

@@ -113,10 +113,12 @@ TEST_F(DataSources, BrowseFillsTheEditThatHadTheFocus) {
     dialog.UserFocuses(AliasDialog::BROWSE);
     dialog.UserPresses(AliasDialog::BROWSE);
   });
-  Pick("/staff.acl");
+  WriteFile(folder_.Path("staff.acl"), "allow 127.0.0.1\n");
+  Pick(folder_.Path("staff.acl"));
   ui_.Press(ALIAS, ID_OK);
   Run("");
-  EXPECT_EQ(Saved("hand"), "PATH=" + infobase_ + ";TITLE=The Kestrune Manual;ACL=/staff.acl;");
+  EXPECT_EQ(Saved("hand"), "PATH=" + infobase_ +
+                               ";TITLE=The Kestrune Manual;ACL=" + folder_.Path("staff.acl") + ";");
 }
 
 TEST_F(DataSources, ShowsAndStoresEachModeOfASetting) {
@@ -136,7 +138,7 @@ TEST_F(DataSources, ShowsAndStoresEachModeOfASetting) {
       {"QUERYHELPURL", 1053, 1011, "/q", CUSTOM, "/q", CUSTOM, "", "/q"},
       {"INFOHELPURL", 1054, 1010, "/i", CUSTOM, "/i", NONE, "", ""},
       {"RECORDSWHITS", 1055, 0, "YES", YES, "", DEFAULT, "", "-"},
-      {"RECORDSWHITS", 1055, 0, "", NO, "", NO, "", "NO"},
+      {"RECORDSWHITS", 1055, 0, "", NO, "", NO, "", ""},  // Unchanged, so untouched.
       {"HEADINGSWHITS", 1056, 0, "NO", NO, "", YES, "", "YES"},
       {"HEADINGSWHITS", 1056, 0, "-", DEFAULT, "", NO, "", "NO"},
       {"WORDSAROUNDHITS", 1057, 1008, "5", YES, "5", NO, "", ""},
@@ -154,7 +156,7 @@ TEST_F(DataSources, ShowsAndStoresEachModeOfASetting) {
       if (!row.typed.empty()) dialog.UserTypes(row.edit, row.typed);
       dialog.UserPresses(ID_OK);
     });
-    Run("[WWW_OPTIONS]\n" + row.key + "=7\n[VIREZUDUS]\nKBX1=a\n[a]\n" +
+    Run("[WWW_OPTIONS]\n" + row.key + "=7\n[VIREZUDUS]\nKBX1=a\n[a]\nPATH=" + infobase_ + "\n" +
         (row.before != "-" ? row.key + "=" + row.before : ""));
     EXPECT_EQ(Profile(Saved()).Get("a", row.key).value_or("-"), row.after);
   }
@@ -225,8 +227,9 @@ TEST_F(DataSources, ReportsAFailedWriteAndLeavesTheFileWhole) {
         .Message("Out of disk space.",
                  "Unable to write to INI file.  You have a disk error or are out of disk space.");
   }
-  Run("[VIREZUDUS]\nKBX1=a\n");
-  EXPECT_EQ(Saved(), "[VIREZUDUS]\nKBX1=a\n");
+  const std::string configuration = "[VIREZUDUS]\nKBX1=a\n[a]\nPATH=" + infobase_ + "\n";
+  Run(configuration);
+  EXPECT_EQ(Saved(), configuration);
 }
 
 TEST_F(DataSources, WritesTheDefaultsUnderTheGatewaysKeys) {
@@ -248,7 +251,7 @@ TEST_F(DataSources, WritesTheDefaultsUnderTheGatewaysKeys) {
     EXPECT_THAT(Saved("WWW_OPTIONS"),
                 testing::HasSubstr(
                     "ACL=1014;DOCHELPURL=1012;TOCHELPURL=1013;QUERYHELPURL=1011;INFOHELPURL=1010;"
-                    "RECORDSWHITS=NO;HEADINGSWHITS=YES;WORDSAROUNDHITS=1008;"));
+                    "HEADINGSWHITS=YES;WORDSAROUNDHITS=1008;"));
   }
 }
 
@@ -260,9 +263,122 @@ TEST_F(DataSources, WritesEveryLogSwitch) {
   Pick("/web.log");
   ui_.Press("Log Options", ID_OK);
   Run("");
-  EXPECT_EQ(Saved("WWW_LOG"),
-            "LOG=YES;LOGFILE=/"
-            "web.log;QUERY=NO;DOC=YES;TOC=NO;OBJECT=NO;STDOBJECT=YES;SYSTEM=NO;ERROR=YES;");
+  // System and Errors are on without a key, as for the gateway.
+  EXPECT_EQ(Saved("WWW_LOG"), "LOG=YES;LOGFILE=/web.log;DOC=YES;STDOBJECT=YES;ERROR=NO;");
+}
+
+// What was edited by hand while the program ran stays: each dialog shows the file as it is, and OK
+// writes only what was changed in the dialog.
+TEST_F(DataSources, KeepsWhatWasEditedByHand) {
+  const std::string by_hand =
+      "[WWW_OPTIONS]\nACL=/hand.acl\n[VIREZUDUS]\nKBX1=a\n[a]\nPATH=" + infobase_ +
+      "\nTITLE=The Kestrune Manual\nACL=/mine.acl\n";
+  ui_.In(MAIN,
+         [&](Dialog& main) {
+           WriteFile(InHome("tarngate.ini"), by_hand);
+           main.UserPresses(MainWindow::DEFAULT_OPTIONS);
+         })
+      .In("Default Options",
+          [&](Dialog& dialog) {
+            EXPECT_EQ(dialog.Text(DefaultsDialog::ACL_FILE), "/hand.acl");
+            dialog.UserTypes(SettingsDialog::DOCUMENT_URL, "/doc");
+            WriteFile(InHome("tarngate.ini"),
+                      Profile(Saved()).Text() + "[WWW_OPTIONS]\n");  // Unchanged in meaning.
+            std::string now = Saved();
+            now.replace(now.find("/hand.acl"), 9, "/later.acl");
+            WriteFile(InHome("tarngate.ini"), now);
+            dialog.UserPresses(DefaultsDialog::OK);
+          })
+      .Press(MAIN, MainWindow::ALIASES)
+      .In(ALIAS, [&](Dialog& dialog) {
+        EXPECT_EQ(dialog.Text(AliasDialog::ACL_FILE), "/mine.acl");
+        std::string now = Saved();
+        now.replace(now.find("/mine.acl"), 9, "/other.acl");
+        WriteFile(InHome("tarngate.ini"), now);
+        dialog.UserChooses(AliasDialog::RECORDS_WITH_HITS, YES);
+        dialog.UserPresses(ID_OK);
+      });
+  Run("[VIREZUDUS]\nKBX1=a\n[a]\nPATH=" + infobase_ + "\n");
+  EXPECT_EQ(Saved("WWW_OPTIONS"), "ACL=/later.acl;DOCHELPURL=/doc;");
+  EXPECT_EQ(Saved("a"),
+            "PATH=" + infobase_ + ";TITLE=The Kestrune Manual;ACL=/other.acl;RECORDSWHITS=YES;");
+}
+
+// Until the administrator keeps the path or changes it.
+TEST_F(DataSources, SaysWhatIsWrongWithAPath) {
+  WriteFile(folder_.Path("notes.kbx"), "no infobase");
+  const std::string keep = "\n\nOK keeps this path all the same; Cancel goes back to it.";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "No path is given."},
+      {folder_.Path("gone.kbx"), folder_.Path("gone.kbx") + "\nThis file does not exist."},
+      {folder_.Path(), folder_.Path() + "\nThis is a folder, not an infobase."}};
+  ui_.Press(MAIN, MainWindow::ADD);
+  for (const auto& [path, fault] : cases) {
+    ui_.In(ALIAS, [path](Dialog& dialog) {
+      dialog.UserTypes(AliasDialog::PATH, path);
+      dialog.UserTypes(AliasDialog::ALIAS, "notes");
+      dialog.UserPresses(ID_OK);
+    });
+    ui_.Message("Raraduzi Path", fault + keep, ID_CANCEL);
+  }
+  ui_.In(ALIAS, [&](Dialog& dialog) {
+    EXPECT_EQ(dialog.Focus(), AliasDialog::PATH);
+    dialog.UserTypes(AliasDialog::PATH, folder_.Path("notes.kbx"));
+    dialog.UserPresses(AliasDialog::BROWSE);
+  });
+  ui_.In(FILES, [&](Dialog& files) {
+    files.UserTypes(ID_FILE_NAME, folder_.Path("missing.kbx"));
+    files.UserPresses(ID_OK);
+  });
+  ui_.Message(FILES, folder_.Path("missing.kbx") + "\nThis file does not exist.")
+      .Press(FILES, ID_CANCEL)
+      .Press(ALIAS, ID_OK)
+      .In("Raraduzi Path", [&](Dialog& box) {
+        EXPECT_THAT(box.Text(ID_MESSAGE),
+                    testing::StartsWith(folder_.Path("notes.kbx") +
+                                        "\nThis file is not an infobase that the gateway can "
+                                        "serve: "));
+        EXPECT_THAT(box.Text(ID_MESSAGE), testing::EndsWith(keep));
+        box.UserPresses(ID_OK);
+      });
+  Run("");
+  EXPECT_EQ(Saved("notes"), "PATH=" + folder_.Path("notes.kbx") + ";TITLE=;");
+}
+
+TEST_F(DataSources, ShowsAMissingLogKeyAsTheGatewayTakesIt) {
+  ui_.Press(MAIN, MainWindow::LOG_OPTIONS).In("Log Options", [](Dialog& dialog) {
+    for (int id = LogDialog::QUERIES; id <= LogDialog::ERRORS; ++id) {
+      EXPECT_EQ(dialog.IsChecked(id), id >= LogDialog::SYSTEM) << id;
+    }
+    dialog.UserPresses(ID_OK);
+  });
+  const std::string configuration = "[WWW_LOG]\nLOG=YES\nLOGFILE=/web.log\n";
+  Run(configuration);
+  EXPECT_EQ(Saved(), configuration);
+}
+
+TEST_F(DataSources, WritesWhatTheGatewayReadsAsItWasMeant) {
+  ui_.Message(MAIN,
+              "[VIREZUDUS] has no KBX2, so the gateway does not serve the aliases listed after it: "
+              "c, b. They are in the list here, and the next change saved numbers every alias "
+              "again.")
+      .In(MAIN,
+          [](Dialog& main) {
+            EXPECT_THAT(main.State(MainWindow::ALIASES).items, ElementsAre("a", "c", "b"));
+            main.UserPresses(MainWindow::ALIASES);
+          })
+      .In(ALIAS, [](Dialog& dialog) {
+        EXPECT_EQ(dialog.Text(AliasDialog::PATH), "");  // The section has none.
+        dialog.UserChooses(AliasDialog::DOCUMENT_MODE, CUSTOM);
+        dialog.UserTypes(AliasDialog::DOCUMENT_URL, "http://h/caf\xC3\xA9");  // As typed.
+        dialog.UserPresses(ID_OK);
+      });
+  ui_.Message("Raraduzi Path",
+              "No path is given.\n\nOK keeps this path all the same; Cancel goes back to it.");
+  Run("[VIREZUDUS]\nKBX1=a\nKBX3=c\nKBX4=b\n[a]\nTITLE=A\n");
+  EXPECT_EQ(ReadVirezuduList(Profile(Saved())), (AliasList{"c", "b", "a"}));
+  EXPECT_EQ(Profile(Saved()).Entries("VIREZUDUS").size(), 3u);
+  EXPECT_EQ(Saved("a"), "TITLE=A;DOCHELPURL=http://h/caf\xE9;");
 }
 
 TEST_F(DataSources, SaysWhatKeepsHelpFromOpening) {

@@ -78,6 +78,20 @@ TEST(ServiceDialog, EnablesWhatTheStateAllows) {
   }
 }
 
+TEST(ServiceDialog, GivesTheFocusOfADoneCommandToTheFirstThatCanFollow) {
+  FakeService service;
+  service.statuses = {At(RUNNING), At(RUNNING), ServiceStatus{STOPPED}};
+  ScriptedUi ui;
+  ui.In(TITLE, [](Dialog& dialog) {
+      dialog.UserFocuses(STOP);
+      dialog.UserPresses(STOP);
+    }).In(TITLE, [](Dialog& dialog) {
+    EXPECT_EQ(dialog.Focus(), START);
+    dialog.UserPresses(EXIT);
+  });
+  ServiceDialog(service).Run();
+}
+
 TEST(ServiceDialog, WaitsForAsLongAsTheServiceMakesProgress) {
   const std::string no_response = "Service did not respond as expected";
   const struct {

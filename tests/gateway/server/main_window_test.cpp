@@ -45,7 +45,15 @@ TEST_F(Window, OffersItsFourCommands) {
           })
       .Press(WINDOW, MainWindow::CYCLE_LOG)
       .In(WINDOW, [&](Dialog&) { EXPECT_EQ(test::ReadFile(log), ""); })
-      .Press(WINDOW, MainWindow::KILL_SERVER);
+      .Press(WINDOW, MainWindow::KILL_SERVER)
+      .Press(WINDOW, platform::ID_CANCEL)  // The question: the server goes on.
+      .Press(WINDOW, MainWindow::KILL_SERVER)
+      .In(WINDOW, [](Dialog& question) {
+        EXPECT_EQ(question.Text(platform::ID_MESSAGE),
+                  "Stop the server? The requests in progress are finished first, and then "
+                  "nothing more is served.");
+        question.UserPresses(ID_OK);
+      });
   EXPECT_TRUE(Serve(log));
   EXPECT_EQ(panels_,
             "Initialize Server: Starting Server\nServer Termination: Shutting Down Server\n");

@@ -105,6 +105,33 @@ TEST_F(Administrator, ConfiguresWhatTheGatewayServes) {
   EXPECT_THAT(log, Not(HasSubstr("TOC")));
 }
 
+// Over a slow line the keys come in bursts, ahead of the screen.
+TEST_F(Administrator, KeepsEveryKeyTypedAheadAndWaitsForRoom) {
+  terminal_.Run("kbxwcfg").Await("Available Virezudus:");
+  const std::string path = work_.Path("birds.kbx");
+  terminal_.Keys({"a", path}).Await("Raraduzi Path:  " + path);
+  terminal_.Keys({"Tab", "Tab", "birds", "Tab", "Enter", "Down", "Enter"}).Await("<None");
+  // On a combo a letter chooses, and presses no button.
+  terminal_.Keys({"c"}).Await("<Custom").Await("Raraduzi Alias: birds");
+  terminal_.Keys({"Escape", "l", "Escape", "f"}).Await("Document URL:");
+  terminal_.Keys({"Escape"}).AwaitGone("Document URL:");
+
+  terminal_.Resize(70, 20).Await("This terminal has 70 columns and 20 lines.");
+  terminal_.Keys({"l"}).Resize(100, 30).Await("Enable Logging");
+  EXPECT_THAT(terminal_.Screen(), Not(HasSubstr("make it larger")));
+  terminal_.Resize(80, 20).Await("80 columns and 20 lines").Resize(80, 24).Await("Enable Logging");
+  terminal_.Keys({"Escape", "x"}).Await("You must restart").Keys({"Enter"}).Await("exit status 0");
+}
+
+// The letters that press buttons are marked, and the one that stops the server asks first.
+TEST_F(Administrator, StopsTheGatewayOnlyWhenAsked) {
+  WriteFile(InHome("tarngate.ini"), "");
+  terminal_.Run("tarngate").Await("Kill Server!");
+  terminal_.Keys({"k"}).Await("Stop the server?").Keys({"Escape"}).AwaitGone("Stop the server?");
+  EXPECT_THAT(terminal_.Screen(), Not(HasSubstr("exit status")));
+  terminal_.Keys({"k", "o"}).Await("exit status 0");
+}
+
 TEST_F(Administrator, ReadsEachDialogsHelpInAFreshHome) {
   WriteFile(InHome("tarngate.ini"), "[VIREZUDUS]\nKBX1=a\n");
   terminal_.Run("kbxwcfg").Await("Available Virezudus:");

@@ -46,6 +46,11 @@ TmuxSession& TmuxSession::Run(const std::string& command) {
   return Keys({command + "; echo exit status $?", "Enter"});
 }
 
+TmuxSession& TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  return *this;
+}
+
 std::string TmuxSession::Screen() const { return Tmux({"capture-pane", "-p"}); }
 
 TmuxSession& TmuxSession::AwaitPresence(const std::string& text, bool present) {

@@ -9,8 +9,6 @@ namespace kestrune::test {
 
 // A terminal of 80 by 24 on a tmux server of its own, with a shell in it that has the system's
 // programs on its path. What waits throws, with the screen, when it waits in vain.
-//
-// A window drops the keys that were typed before it opened: wait for it before typing into it.
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& working_folder);
@@ -20,6 +18,7 @@ class TmuxSession {
   TmuxSession& Keys(const std::vector<std::string>& keys);
   // Has the shell run `command`, and then print "exit status N".
   TmuxSession& Run(const std::string& command);
+  TmuxSession& Resize(int columns, int rows);
 
   std::string Screen() const;
   TmuxSession& Await(const std::string& text) { return AwaitPresence(text, true); }
