@@ -2,7 +2,10 @@
 
 #include <microhttpd.h>
 #include <netdb.h>
+#include <poll.h>
+#include <strings.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +19,35 @@
 namespace kestrune::httpsd {
 namespace {
 
+using platform::Milliseconds;
+
 constexpr unsigned IDLE_SECONDS = 30;
-constexpr unsigned MAX_CONNECTIONS = 1000;
+constexpr size_t MAX_CONNECTIONS = 1000;
+// One address may not take the last of the connections. Behind a reverse proxy every visitor comes
+// from the proxy's address, which may still hold all the others.
+constexpr size_t ROOM_FOR_OTHERS = 100;
+// A request's head and its body each get this long to arrive, however slowly the bytes come.
+constexpr Milliseconds HEAD_TIME{10'000};
+constexpr Milliseconds BODY_TIME{30'000};
+constexpr Milliseconds WATCH_INTERVAL{250};
+// What a refused visitor may still send while its answer is delivered.
+constexpr Milliseconds FAREWELL_TIME{1000};
+
+// A reply that the server sends by itself, while the library does not hold the connection.
+std::string PlainReply(Status status, const char* reason, std::string_view text) {
+  return "HTTP/1.1 " + std::to_string(static_cast<int>(status)) + " " + reason +
+         "\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Length: " +
+         std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + std::string(text);
+}
+
+const std::string BUSY =
+    PlainReply(Status::UNAVAILABLE, "Service Unavailable", "The server is busy; try again soon.\n");
+const std::string TOO_SLOW =
+    PlainReply(Status::REQUEST_TIMEOUT, "Request Timeout", "The request came too slowly.\n");
+
+void SendAtOnce(int socket, std::string_view reply) {
+  send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 // Each connection may need a second descriptor, for the gateway's pipe.
 void RaiseDescriptorLimit() {
@@ -86,53 +116,121 @@ MHD_Result Send(MHD_Connection* connection, Response response) {
 
 }  // namespace
 
-// The library's calls. A connection owns the request that it is receiving, so that one which
-// breaks off at any point leaves nothing behind.
+// What the server knows of one connection, which owns the request that it is receiving, so that
+// one which breaks off at any point leaves nothing behind.
+struct HttpServer::Visit {
+  enum class Phase { HEAD, BODY, ANSWERING, TIMED_OUT };
+
+  int socket;
+  std::string peer;
+  Phase phase = Phase::HEAD;
+  Milliseconds deadline = platform::TickCount() + HEAD_TIME;
+  Request request = {};
+};
+
+// The library's calls.
 struct HttpServer::Callbacks {
-  static void OnConnection(void*, MHD_Connection*, void** context,
+  static void OnConnection(void* self, MHD_Connection* connection, void** context,
                            MHD_ConnectionNotificationCode event) {
+    auto& server = *static_cast<HttpServer*>(self);
+    const std::lock_guard lock(server.mutex_);
     if (event == MHD_CONNECTION_NOTIFY_STARTED) {
-      *context = new (std::nothrow) Request;
-    } else {
-      delete static_cast<Request*>(*context);
+      auto* visit = new (std::nothrow) Visit{
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd,
+          NetworkAddress::Of(
+              *MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)->client_addr)
+              .Text()};
+      if (visit == nullptr) return;
+      server.visits_.insert(visit);
+      ++server.visits_by_peer_[visit->peer];
+      *context = visit;
+    } else if (auto* visit = static_cast<Visit*>(*context)) {
+      server.visits_.erase(visit);
+      if (--server.visits_by_peer_[visit->peer] == 0) server.visits_by_peer_.erase(visit->peer);
+      delete visit;
     }
   }
 
   // The only call that sees the target before it is decoded.
   static void* OnTarget(void*, const char* target, MHD_Connection* connection) try {
-    auto* request = static_cast<Request*>(
+    auto* visit = static_cast<Visit*>(
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
-    if (request != nullptr) {
-      *request = {};
-      request->target = target;
+    if (visit != nullptr) {
+      visit->request = {};
+      visit->request.target = target;
     }
-    return request;
+    return visit;
   } catch (const std::exception&) {
     return nullptr;
+  }
+
+  // A keep-alive connection waits for the head of its next request.
+  static void OnCompleted(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    auto& server = *static_cast<HttpServer*>(self);
+    auto* visit = static_cast<Visit*>(*context);
+    if (visit == nullptr) return;
+    const std::lock_guard lock(server.mutex_);
+    if (visit->phase == Visit::Phase::TIMED_OUT) return;
+    visit->phase = Visit::Phase::HEAD;
+    visit->deadline = platform::TickCount() + HEAD_TIME;
+  }
+
+  // Moves on unless the watcher has already answered the request.
+  static bool Enter(HttpServer& server, Visit& visit, Visit::Phase phase, Milliseconds time) {
+    const std::lock_guard lock(server.mutex_);
+    if (visit.phase == Visit::Phase::TIMED_OUT) return false;
+    visit.phase = phase;
+    visit.deadline = platform::TickCount() + time;
+    return true;
+  }
+
+  // Two lengths, or a length beside chunks, may be read otherwise by a proxy in front, which would
+  // then take the rest of the body for another request.
+  static bool HasAmbiguousLength(MHD_Connection* connection) {
+    struct Count {
+      int lengths = 0;
+      int encodings = 0;
+    } count;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char*) {
+          auto& found = *static_cast<Count*>(cls);
+          if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++found.lengths;
+          if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) ++found.encodings;
+          return MHD_YES;
+        },
+        &count);
+    return count.lengths > 1 || (count.lengths == 1 && count.encodings > 0);
   }
 
   // Called for the header, for each piece of the body, and once more at the end.
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char*,
                               const char* method, const char*, const char* piece,
                               size_t* piece_size, void** context) try {
-    const auto& server = *static_cast<HttpServer*>(self);
-    auto* request = static_cast<Request*>(*context);
-    if (request == nullptr) return MHD_NO;
+    auto& server = *static_cast<HttpServer*>(self);
+    auto* visit = static_cast<Visit*>(*context);
+    if (visit == nullptr) return MHD_NO;
+    Request& request = visit->request;
 
-    if (request->method.empty()) {
+    if (request.method.empty()) {
+      if (!Enter(server, *visit, Visit::Phase::BODY, BODY_TIME)) return MHD_NO;
       const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
-      request->method = method;
-      request->host = host != nullptr ? host : server.host_;
-      request->peer = NetworkAddress::Of(
+      request.method = method;
+      request.host = host != nullptr ? host : server.host_;
+      request.peer = NetworkAddress::Of(
           *MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS)->client_addr);
+      if (HasAmbiguousLength(connection)) {
+        return Send(connection, {Status::BAD_REQUEST, "The request is malformed.\n"});
+      }
       return MHD_YES;
     }
     if (*piece_size != 0) {
-      const size_t room = server.max_body_size_ + 1 - request->body.size();
-      request->body.append(piece, std::min(std::exchange(*piece_size, 0), room));
+      const size_t room = server.max_body_size_ + 1 - request.body.size();
+      request.body.append(piece, std::min(std::exchange(*piece_size, 0), room));
       return MHD_YES;
     }
-    return Send(connection, server.handler_(*request));
+    if (!Enter(server, *visit, Visit::Phase::ANSWERING, Milliseconds::max() / 2)) return MHD_NO;
+    return Send(connection, server.handler_(request));
   } catch (const std::exception&) {
     return MHD_NO;
   }
@@ -142,22 +240,93 @@ HttpServer::HttpServer(const std::string& address, const std::string& port, size
                        Handler handler)
     : max_body_size_(max_body_size), handler_(std::move(handler)) {
   RaiseDescriptorLimit();
-  const platform::Descriptor listener = Listen(address, port);
-  host_ = HostOf(listener);
+  listener_ = Listen(address, port);
+  host_ = HostOf(listener_);
   // clang-format off
   daemon_ = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC, 0,
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC |
+      MHD_USE_NO_LISTEN_SOCKET, 0,
       nullptr, nullptr, &Callbacks::OnRequest, this,
-      MHD_OPTION_LISTEN_SOCKET, dup(listener.Number()),
-      MHD_OPTION_CONNECTION_LIMIT, MAX_CONNECTIONS,
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(MAX_CONNECTIONS + 1),
       MHD_OPTION_CONNECTION_TIMEOUT, IDLE_SECONDS,
-      MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::OnConnection, nullptr,
+      MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::OnConnection, this,
+      MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::OnCompleted, this,
       MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::OnTarget, nullptr,
       MHD_OPTION_END);
   // clang-format on
   if (daemon_ == nullptr) throw std::runtime_error("cannot start serving");
+  acceptor_ = std::thread([this] { Accept(); });
+  watcher_ = std::thread([this] { Watch(); });
 }
 
-HttpServer::~HttpServer() { MHD_stop_daemon(daemon_); }
+HttpServer::~HttpServer() {
+  stopping_ = true;
+  acceptor_.join();
+  watcher_.join();
+  MHD_stop_daemon(daemon_);
+}
+
+bool HttpServer::HasRoomFor(const std::string& peer) {
+  const std::lock_guard lock(mutex_);
+  const auto known = visits_by_peer_.find(peer);
+  const size_t of_peer = known != visits_by_peer_.end() ? known->second : 0;
+  return visits_.size() < MAX_CONNECTIONS && of_peer < MAX_CONNECTIONS - ROOM_FOR_OTHERS;
+}
+
+void HttpServer::Accept() {
+  while (!stopping_) {
+    pollfd waiting = {listener_.Number(), POLLIN, 0};
+    if (poll(&waiting, 1, static_cast<int>(WATCH_INTERVAL.count())) <= 0) continue;
+    sockaddr_storage address = {};
+    socklen_t size = sizeof address;
+    platform::Descriptor socket(
+        accept4(listener_.Number(), reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC));
+    if (!socket) {
+      // Out of descriptors: those that are in use must end first.
+      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(WATCH_INTERVAL);
+      continue;
+    }
+    const auto& peer = reinterpret_cast<const sockaddr&>(address);
+    if (!HasRoomFor(NetworkAddress::Of(peer).Text())) {
+      TurnAway(std::move(socket), BUSY);
+      continue;
+    }
+    // The library closes the socket should it fail.
+    MHD_add_connection(daemon_, socket.Release(), &peer, size);
+  }
+}
+
+void HttpServer::TurnAway(platform::Descriptor socket, std::string_view reply) {
+  SendAtOnce(socket.Number(), reply);
+  shutdown(socket.Number(), SHUT_WR);
+  const std::lock_guard lock(mutex_);
+  // Closing at once might reset the connection before the visitor has read the answer.
+  if (farewells_.size() < MAX_CONNECTIONS) {
+    farewells_.emplace_back(std::move(socket), platform::TickCount() + FAREWELL_TIME);
+  }
+}
+
+void HttpServer::Watch() {
+  while (!stopping_) {
+    std::this_thread::sleep_for(WATCH_INTERVAL);
+    const Milliseconds now = platform::TickCount();
+    const std::lock_guard lock(mutex_);
+    for (Visit* visit : visits_) {
+      const bool arriving =
+          visit->phase == Visit::Phase::HEAD || visit->phase == Visit::Phase::BODY;
+      if (!arriving || now < visit->deadline) continue;
+      SendAtOnce(visit->socket, TOO_SLOW);
+      shutdown(visit->socket, SHUT_RDWR);  // The library then closes it.
+      visit->phase = Visit::Phase::TIMED_OUT;
+    }
+    std::erase_if(farewells_, [&](const auto& farewell) {
+      char unread[4096];
+      ssize_t count = 0;
+      while ((count = recv(farewell.first.Number(), unread, sizeof unread, MSG_DONTWAIT)) > 0) {
+      }
+      return count == 0 || now >= farewell.second;
+    });
+  }
+}
 
 }  // namespace kestrune::httpsd
