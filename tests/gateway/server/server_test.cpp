@@ -40,6 +40,18 @@ TEST_F(Server, AnswersWhatItCannotServeWithText) {
     platform::Pipe pipe = SendRequest(message);
     EXPECT_EQ(ReadReply(pipe).text, "Content-type: text/plain\r\n\r\nNo remote_addr was found.\n");
   }
+  // Neither waits for more: a message too short for its length word, nor one longer than its
+  // length.
+  Bytes longer;
+  AppendU32(longer, 5);  // "remot"
+  AppendBytes(longer, AsBytes(RequestMessage({"/"})));
+  for (const Bytes& message : {Bytes{1, 0}, longer}) {
+    const auto start = std::chrono::steady_clock::now();
+    platform::Pipe pipe = platform::Pipe::Connect(PIPE_NAME, 30s).value();
+    pipe.Write(message);
+    EXPECT_EQ(ReadReply(pipe).text, "Content-type: text/plain\r\n\r\nNo remote_addr was found.\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  }
 }
 
 TEST_F(Server, IgnoresTheLengthsTopBitAndCutsALongRequest) {
