@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ui/shown_text.h"
 #include "platform/ui/terminal_form.h"
@@ -144,7 +145,9 @@ class NewtTerminal : public Terminal {
     newtSetColor(DIMMED_COLORS, const_cast<char*>("gray"), const_cast<char*>("lightgray"));
     newtCls();
   }
-  ~NewtTerminal() override { newtFinished(); }
+  ~NewtTerminal() override {
+    if (!lost_) newtFinished();
+  }
 
   void WatchSignals(SignalQueue& signals, std::function<void(Signal)> handler) override {
     signals_ = &signals;
@@ -152,6 +155,7 @@ class NewtTerminal : public Terminal {
   }
 
   void Open(const Dialog& dialog) override {
+    if (IsLost()) return;
     const DialogTemplate& layout = dialog.Layout();
     const std::string title = ShownText(layout.title);
     newtCenteredWindow(layout.width, layout.height, title.empty() ? nullptr : title.c_str());
@@ -159,29 +163,37 @@ class NewtTerminal : public Terminal {
   }
 
   void Paint(const Dialog& dialog) override {
+    if (lost_) return;
     newtDrawForm(TerminalForm(dialog).Form());
     newtRefresh();
   }
 
   void Close() override {
+    if (lost_) return;
     newtPopHelpLine();
     newtPopWindow();
   }
 
   void Step(Dialog& dialog) override {
+    if (IsLost()) return GiveUp();
     const newtExitStruct event = AwaitEvent(dialog);
     switch (event.reason) {
       case newtExitStruct::NEWT_EXIT_HOTKEY:
         return event.u.key == CONTROL_C ? handler_(Signal::TERMINATE)
                                         : HandleKey(dialog, event.u.key);
       case newtExitStruct::NEWT_EXIT_TIMER: return dialog.TimerExpires();
-      case newtExitStruct::NEWT_EXIT_FDREADY: return handler_(signals_->Wait());
-      case newtExitStruct::NEWT_EXIT_ERROR: handler_(Signal::TERMINATE); return Dialog::EndAll();
+      case newtExitStruct::NEWT_EXIT_FDREADY: {
+        // The system sends HUP when the terminal goes; one that comes otherwise is the user's.
+        const Signal signal = signals_->Wait();
+        return signal == Signal::HANG_UP && IsLost() ? GiveUp() : handler_(signal);
+      }
+      case newtExitStruct::NEWT_EXIT_ERROR: lost_ = true; return GiveUp();
       default: break;
     }
   }
 
   void Lend(const std::function<void()>& borrower) override {
+    if (IsLost()) return borrower();
     newtSuspend();
     borrower();
     newtResume();
@@ -208,12 +220,27 @@ class NewtTerminal : public Terminal {
     return event;
   }
 
+  // Once the terminal has hung up, the library would spin for ever on reading it, so it is asked
+  // nothing more. Dialogs then end at once, as without a terminal.
+  bool IsLost() {
+    pollfd terminal = {STDIN_FILENO, 0, 0};
+    if (!lost_ && poll(&terminal, 1, 0) > 0) lost_ = (terminal.revents & (POLLHUP | POLLERR)) != 0;
+    return lost_;
+  }
+
+  void GiveUp() {
+    if (!std::exchange(gave_up_, true)) handler_(Signal::TERMINATE);
+    Dialog::EndAll();
+  }
+
   bool SignalWaits() const {
     if (signals_ == nullptr) return false;
     pollfd source = {signals_->Source().Number(), POLLIN, 0};
     return poll(&source, 1, 0) > 0;
   }
 
+  bool lost_ = false;
+  bool gave_up_ = false;
   SignalQueue* signals_ = nullptr;
   std::function<void(Signal)> handler_ = [](Signal) { Dialog::EndAll(); };
 };
