@@ -1,18 +1,21 @@
 #include "platform/programs/httpsd/http_server.h"
 
+#include <linux/tcp.h>
 #include <microhttpd.h>
 #include <netdb.h>
-#include <poll.h>
 #include <strings.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <list>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/system/ascii.h"
 #include "platform/system/descriptor.h"
 #include "platform/system/process.h"
 
@@ -26,8 +29,15 @@ constexpr size_t MAX_CONNECTIONS = 1000;
 // One address may not take the last of the connections. Behind a reverse proxy every visitor comes
 // from the proxy's address, which may still hold all the others.
 constexpr size_t ROOM_FOR_OTHERS = 100;
-// A request's head and its body each get this long to arrive, however slowly the bytes come.
+// A request's head, from its first byte, and then its body each get this long to arrive, however
+// slowly the bytes come.
 constexpr Milliseconds HEAD_TIME{10'000};
+constexpr Milliseconds IDLE_TIME{IDLE_SECONDS * 1000};
+// The most of a first request's head that is looked at before the library has it: as much as the
+// library takes.
+constexpr size_t HEAD_WINDOW = 32 * 1024;
+// A length of more digits is more than any body could be.
+constexpr size_t MAX_LENGTH_DIGITS = 19;
 constexpr Milliseconds BODY_TIME{30'000};
 constexpr Milliseconds WATCH_INTERVAL{250};
 // What a refused visitor may still send while its answer is delivered.
@@ -44,6 +54,41 @@ const std::string BUSY =
     PlainReply(Status::UNAVAILABLE, "Service Unavailable", "The server is busy; try again soon.\n");
 const std::string TOO_SLOW =
     PlainReply(Status::REQUEST_TIMEOUT, "Request Timeout", "The request came too slowly.\n");
+const std::string MALFORMED =
+    PlainReply(Status::BAD_REQUEST, "Bad Request", "The request is malformed.\n");
+
+enum class Head { PARTIAL, WHOLE, MALFORMED };
+
+bool IsTokenCharacter(char c) {
+  return IsAsciiLetterOrDigit(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// Of the first bytes of a connection. The library answers most faults itself, but closes without a
+// word on a request line that is not HTTP at all, and takes a length too long to read for a body
+// that is too large.
+Head ReadHead(std::string_view bytes, bool window_full) {
+  while (bytes.starts_with("\r\n") || bytes.starts_with("\n")) TakeUntil(bytes, '\n');
+  const size_t line_end = bytes.find('\n');
+  if (line_end == std::string_view::npos) return window_full ? Head::WHOLE : Head::PARTIAL;
+  const size_t method_end = std::ranges::find_if_not(bytes, IsTokenCharacter) - bytes.begin();
+  if (method_end == 0 || method_end >= line_end || bytes[method_end] != ' ') return Head::MALFORMED;
+
+  size_t head_end = bytes.find("\n\r\n");
+  if (head_end == std::string_view::npos) head_end = bytes.find("\n\n");
+  if (head_end == std::string_view::npos) return window_full ? Head::WHOLE : Head::PARTIAL;
+  std::string_view fields = bytes.substr(line_end + 1, head_end - line_end);
+  while (!fields.empty()) {
+    std::string_view field = TakeUntil(fields, '\n');
+    const std::string name = ToLowerAscii(Trim(TakeUntil(field, ':')));
+    const std::string_view value = Trim(field);
+    if (name == "content-length" &&
+        (value.size() > MAX_LENGTH_DIGITS || !std::ranges::all_of(value, IsAsciiDigit))) {
+      return Head::MALFORMED;
+    }
+  }
+  return Head::WHOLE;
+}
 
 void SendAtOnce(int socket, std::string_view reply) {
   send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -114,18 +159,40 @@ MHD_Result Send(MHD_Connection* connection, Response response) {
   return result;
 }
 
+// All that has come on a connection, read or not.
+uint64_t BytesReceived(int socket) {
+  tcp_info info = {};
+  socklen_t size = sizeof info;
+  return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_bytes_received
+                                                                      : 0;
+}
+
 }  // namespace
 
 // What the server knows of one connection, which owns the request that it is receiving, so that
 // one which breaks off at any point leaves nothing behind.
 struct HttpServer::Visit {
-  enum class Phase { HEAD, BODY, ANSWERING, TIMED_OUT };
+  // Between the requests of a connection that is kept alive, the clock of the next head starts
+  // with its first byte.
+  enum class Phase { IDLE, HEAD, BODY, ANSWERING, TIMED_OUT };
 
   int socket;
   std::string peer;
   Phase phase = Phase::HEAD;
   Milliseconds deadline = platform::TickCount() + HEAD_TIME;
+  uint64_t received = 0;  // By the end of the last request.
   Request request = {};
+};
+
+// A connection that the library has not been given yet, while its first head arrives.
+struct HttpServer::Arrival {
+  platform::Descriptor socket;
+  sockaddr_storage address = {};
+  socklen_t size = sizeof address;
+  std::string peer = {};
+  Milliseconds deadline = platform::TickCount() + IDLE_TIME;
+  bool begun = false;  // Whether a byte has come.
+  bool done = false;
 };
 
 // The library's calls.
@@ -142,11 +209,10 @@ struct HttpServer::Callbacks {
               .Text()};
       if (visit == nullptr) return;
       server.visits_.insert(visit);
-      ++server.visits_by_peer_[visit->peer];
       *context = visit;
     } else if (auto* visit = static_cast<Visit*>(*context)) {
       server.visits_.erase(visit);
-      if (--server.visits_by_peer_[visit->peer] == 0) server.visits_by_peer_.erase(visit->peer);
+      server.Forget(visit->peer);
       delete visit;
     }
   }
@@ -164,15 +230,15 @@ struct HttpServer::Callbacks {
     return nullptr;
   }
 
-  // A keep-alive connection waits for the head of its next request.
+  // A keep-alive connection waits for its next request, as long as the library lets it idle.
   static void OnCompleted(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
     auto& server = *static_cast<HttpServer*>(self);
     auto* visit = static_cast<Visit*>(*context);
     if (visit == nullptr) return;
     const std::lock_guard lock(server.mutex_);
     if (visit->phase == Visit::Phase::TIMED_OUT) return;
-    visit->phase = Visit::Phase::HEAD;
-    visit->deadline = platform::TickCount() + HEAD_TIME;
+    visit->phase = Visit::Phase::IDLE;
+    visit->received = BytesReceived(visit->socket);
   }
 
   // Moves on unless the watcher has already answered the request.
@@ -268,31 +334,111 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::HasRoomFor(const std::string& peer) {
   const std::lock_guard lock(mutex_);
-  const auto known = visits_by_peer_.find(peer);
-  const size_t of_peer = known != visits_by_peer_.end() ? known->second : 0;
-  return visits_.size() < MAX_CONNECTIONS && of_peer < MAX_CONNECTIONS - ROOM_FOR_OTHERS;
+  if (connection_count_ >= MAX_CONNECTIONS ||
+      connections_by_peer_[peer] >= MAX_CONNECTIONS - ROOM_FOR_OTHERS) {
+    if (connections_by_peer_[peer] == 0) connections_by_peer_.erase(peer);
+    return false;
+  }
+  ++connection_count_;
+  ++connections_by_peer_[peer];
+  return true;
 }
 
+void HttpServer::Forget(const std::string& peer) {
+  --connection_count_;
+  if (--connections_by_peer_[peer] == 0) connections_by_peer_.erase(peer);
+}
+
+// The listener and the arrivals share one set of events; an arrival's stands for new bytes.
 void HttpServer::Accept() {
+  const platform::Descriptor events(epoll_create1(EPOLL_CLOEXEC));
+  epoll_event listening = {EPOLLIN, {.ptr = nullptr}};
+  epoll_ctl(events.Number(), EPOLL_CTL_ADD, listener_.Number(), &listening);
+  std::list<Arrival> arrivals;
   while (!stopping_) {
-    pollfd waiting = {listener_.Number(), POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(WATCH_INTERVAL.count())) <= 0) continue;
-    sockaddr_storage address = {};
-    socklen_t size = sizeof address;
-    platform::Descriptor socket(
-        accept4(listener_.Number(), reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC));
-    if (!socket) {
-      // Out of descriptors: those that are in use must end first.
-      if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(WATCH_INTERVAL);
-      continue;
+    epoll_event ready[64];
+    const int count = epoll_wait(events.Number(), ready, std::size(ready),
+                                 static_cast<int>(WATCH_INTERVAL.count()));
+    for (int i = 0; i < count; ++i) {
+      if (ready[i].data.ptr == nullptr) {
+        AcceptOne(events.Number(), arrivals);
+      } else {
+        Greet(*static_cast<Arrival*>(ready[i].data.ptr), ready[i].events);
+      }
     }
-    const auto& peer = reinterpret_cast<const sockaddr&>(address);
-    if (!HasRoomFor(NetworkAddress::Of(peer).Text())) {
-      TurnAway(std::move(socket), BUSY);
-      continue;
+    const Milliseconds now = platform::TickCount();
+    for (Arrival& arrival : arrivals) {
+      if (arrival.done || now < arrival.deadline) continue;
+      // One that never said a word is let go as the library lets an idle one go.
+      Conclude(arrival, arrival.begun ? TOO_SLOW : "");
     }
-    // The library closes the socket should it fail.
-    MHD_add_connection(daemon_, socket.Release(), &peer, size);
+    std::erase_if(arrivals, [&](const Arrival& arrival) {
+      if (arrival.done) epoll_ctl(events.Number(), EPOLL_CTL_DEL, arrival.socket.Number(), nullptr);
+      return arrival.done;
+    });
+  }
+  for (Arrival& arrival : arrivals) Conclude(arrival, "");
+}
+
+void HttpServer::AcceptOne(int events, std::list<Arrival>& arrivals) {
+  Arrival& arrival = arrivals.emplace_back();
+  arrival.socket = platform::Descriptor(accept4(listener_.Number(),
+                                                reinterpret_cast<sockaddr*>(&arrival.address),
+                                                &arrival.size, SOCK_CLOEXEC));
+  if (!arrival.socket) {
+    arrivals.pop_back();
+    // Out of descriptors: those that are in use must end first.
+    if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(WATCH_INTERVAL);
+    return;
+  }
+  arrival.peer = NetworkAddress::Of(reinterpret_cast<const sockaddr&>(arrival.address)).Text();
+  if (!HasRoomFor(arrival.peer)) {
+    TurnAway(std::move(arrival.socket), BUSY);
+    arrivals.pop_back();
+    return;
+  }
+  // Edge-triggered: bytes that have been looked at, and wait unread, do not call again.
+  epoll_event watching = {EPOLLIN | EPOLLRDHUP | EPOLLET, {.ptr = &arrival}};
+  epoll_ctl(events, EPOLL_CTL_ADD, arrival.socket.Number(), &watching);
+}
+
+// Looks at what has come of the first head, without taking it from the library.
+void HttpServer::Greet(Arrival& arrival, uint32_t events) {
+  if (arrival.done) return;
+  static thread_local std::string window(HEAD_WINDOW, '\0');
+  const ssize_t count =
+      recv(arrival.socket.Number(), window.data(), window.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (count <= 0) return Conclude(arrival, "");
+  if (!std::exchange(arrival.begun, true)) arrival.deadline = platform::TickCount() + HEAD_TIME;
+  switch (ReadHead({window.data(), static_cast<size_t>(count)}, count == std::ssize(window))) {
+    case Head::PARTIAL:
+      // A visitor that has stopped sending will send no more of it.
+      if ((events & EPOLLRDHUP) != 0) Conclude(arrival, "");
+      return;
+    case Head::MALFORMED: return Conclude(arrival, MALFORMED);
+    case Head::WHOLE: break;
+  }
+  arrival.done = true;
+  // The library closes the socket should it fail.
+  if (MHD_add_connection(daemon_, arrival.socket.Release(),
+                         reinterpret_cast<const sockaddr*>(&arrival.address),
+                         arrival.size) != MHD_YES) {
+    const std::lock_guard lock(mutex_);
+    Forget(arrival.peer);
+  }
+}
+
+void HttpServer::Conclude(Arrival& arrival, std::string_view reply) {
+  arrival.done = true;
+  {
+    const std::lock_guard lock(mutex_);
+    Forget(arrival.peer);
+  }
+  if (reply.empty()) {
+    arrival.socket.Close();
+  } else {
+    TurnAway(std::move(arrival.socket), reply);
   }
 }
 
@@ -312,6 +458,10 @@ void HttpServer::Watch() {
     const Milliseconds now = platform::TickCount();
     const std::lock_guard lock(mutex_);
     for (Visit* visit : visits_) {
+      if (visit->phase == Visit::Phase::IDLE && BytesReceived(visit->socket) != visit->received) {
+        visit->phase = Visit::Phase::HEAD;
+        visit->deadline = now + HEAD_TIME;
+      }
       const bool arriving =
           visit->phase == Visit::Phase::HEAD || visit->phase == Visit::Phase::BODY;
       if (!arriving || now < visit->deadline) continue;

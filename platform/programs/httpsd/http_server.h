@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,12 +39,21 @@ class HttpServer {
  private:
   struct Callbacks;
   struct Visit;
+  struct Arrival;
 
-  // Hands the connections that there is room for to the library.
+  // Takes the connections that there is room for, and hands each to the library once its first
+  // head has come and is HTTP.
   void Accept();
+  void AcceptOne(int events, std::list<Arrival>& arrivals);
+  // `events` are those of epoll.
+  void Greet(Arrival& arrival, uint32_t events);
+  // Lets go of an arrival with `reply`, or without a word when it is empty.
+  void Conclude(Arrival& arrival, std::string_view reply);
   // Answers the requests that are too slow, and closes the connections of refused visitors.
   void Watch();
+  // Counts the connection when there is room for it; Forget, under the lock, uncounts it.
   bool HasRoomFor(const std::string& peer);
+  void Forget(const std::string& peer);
   // Answers a connection that the library never sees, and lets it go when the visitor has read.
   void TurnAway(platform::Descriptor socket, std::string_view reply);
 
@@ -55,7 +65,8 @@ class HttpServer {
 
   std::mutex mutex_;  // Guards what follows.
   std::set<Visit*> visits_;
-  std::map<std::string, size_t> visits_by_peer_;
+  size_t connection_count_ = 0;  // Those of the library, and the arrivals.
+  std::map<std::string, size_t> connections_by_peer_;
   std::vector<std::pair<platform::Descriptor, platform::Milliseconds>> farewells_;
 
   std::atomic<bool> stopping_ = false;

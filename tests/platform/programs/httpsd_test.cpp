@@ -91,6 +91,13 @@ TEST_F(HttpsdTest, AnswersWhatNeverReachesTheGateway) {
   EXPECT_EQ(Post(port_, "/kbx/", std::string(100'000, 'x')).status, 413);
   EXPECT_EQ(SendRaw(port_, "PUT /kbx/ HTTP/1.0\r\n\r\n").status, 405);
   EXPECT_EQ(SendRaw(port_, "GET /kbx/ HTTP/1.0\r\nHost: a\"><b\r\n\r\n").status, 400);
+  // What is not HTTP at all, or a length longer than any body.
+  EXPECT_EQ(SendRaw(port_, "HELLO\r\n\r\n").status, 400);
+  EXPECT_EQ(SendRaw(port_, "\r\nHELLO THERE\r\n\r\n").status, 400);
+  EXPECT_EQ(SendRaw(port_, "POST /kbx/ HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                               std::string(23, '9') + "\r\n\r\n")
+                .status,
+            400);
 }
 
 TEST_F(HttpsdTest, RefusesALengthThatAProxyCouldReadOtherwise) {
@@ -103,6 +110,10 @@ TEST_F(HttpsdTest, RefusesALengthThatAProxyCouldReadOtherwise) {
 // Others are served while one address holds all the connections that it may, or sends slowly.
 TEST_F(HttpsdTest, LeavesRoomForOthersAndAnswersSlowRequests) {
   const std::string line = "GET /kbx/ HTTP/1.1\r\n";
+  // Kept alive, it is idle between its requests: the next head's time begins with its first byte.
+  const platform::Descriptor kept = ConnectTo(port_);
+  const std::string first = line + "Host: a\r\n\r\n";
+  send(kept.Number(), first.data(), first.size(), MSG_NOSIGNAL);
   std::vector<platform::Descriptor> held;
   for (int i = 0; i < 900; ++i) held.push_back(ConnectTo(port_, "127.0.0.2"));
   EXPECT_EQ(SendRaw(port_, line + "\r\n", "127.0.0.2").status, 503);
@@ -120,6 +131,12 @@ TEST_F(HttpsdTest, LeavesRoomForOthersAndAnswersSlowRequests) {
   EXPECT_EQ(ReadReply(slow).status, 408);
   EXPECT_GT(waited, std::chrono::seconds(9));
   EXPECT_LT(waited, std::chrono::seconds(12));
+
+  const std::string last = line + "Host: a\r\nConnection: close\r\n\r\n";
+  send(kept.Number(), last.data(), last.size(), MSG_NOSIGNAL);
+  const HttpReply replies = ReadReply(kept);
+  EXPECT_EQ(replies.status, 503);  // There is no gateway.
+  EXPECT_THAT(replies.body, HasSubstr("HTTP/1.1 503 "));
 }
 
 TEST_F(HttpsdTest, RulesOnAnAccessListByItsFirstMatch) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <random>
 #include <set>
@@ -139,6 +141,64 @@ TEST(Load, LeavesNoWrongPageAndNothingBehindThoughTheGatewayIsKilled) {
   // Under the address sanitizer, a leak makes these fail.
   EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
   EXPECT_EQ(site.Server().Stop(), 0) << site.Server().Output();
+}
+
+// Half of the requests are new searches, and half are pages of the one query that everybody pages
+// through, which is thus always in use: it must not keep the caches from evicting the others. The
+// rate of the last minute keeps up with that of the first, and the gateway's memory levels off.
+TEST(Load, KeepsItsPaceWhileOneQueryIsAlwaysInUse) {
+  constexpr int MINUTES = 5;
+  constexpr int SAMPLES_A_MINUTE = 4;
+  const int connections = IsLongRun() ? 200 : 20;
+  const auto minute = IsLongRun() ? std::chrono::milliseconds(60s) : 1000ms;
+  WebSite site;
+  std::array<std::atomic<size_t>, MINUTES + 1> served = {};
+  std::atomic<size_t> asked = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::vector<std::jthread> clients;
+    for (int client = 0; client < connections; ++client) {
+      // One visitor, as a load tool on one machine is, with one cache of queries.
+      clients.emplace_back([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+          const size_t number = asked++;
+          const std::string target =
+              number % 2 == 0
+                  ? "/kbx/guide/query=hobby+or+x" + std::to_string(number) + "/doc/{@1}/hits_only"
+                  : "/kbx/guide/query=*/doc/{@" + std::to_string(1 + number / 2 % 70) + "}";
+          const HttpReply reply = site.Get(target);
+          ASSERT_EQ(reply.status, 200) << target << "\n" << reply.body;
+          const auto minutes = (std::chrono::steady_clock::now() - start) / minute;
+          ++served[std::min<size_t>(minutes, MINUTES)];
+        }
+      });
+    }
+    std::vector<size_t> memory;
+    for (int sample = 1; sample <= MINUTES * SAMPLES_A_MINUTE && !testing::Test::HasFailure();
+         ++sample) {
+      std::this_thread::sleep_until(start + sample * minute / SAMPLES_A_MINUTE);
+      memory.push_back(Holdings(site.Gateway()).memory);
+      std::cout << "At minute " << std::fixed << std::setprecision(2)
+                << static_cast<double>(sample) / SAMPLES_A_MINUTE << ": gateway "
+                << memory.back() / 1024 << " KB\n"
+                << std::flush;
+    }
+    const double seconds = std::chrono::duration<double>(minute).count();
+    const double first = served.front() / seconds, last = served[MINUTES - 1] / seconds;
+    std::cout << connections << " connections: " << std::setprecision(0) << first
+              << " requests a second in the first minute, " << last << " in the last ("
+              << std::setprecision(2) << last / first << " of the first); gateway "
+              << memory[SAMPLES_A_MINUTE - 1] / 1024 << " KB after the first minute, "
+              << memory.back() / 1024 << " KB at the end\n";
+    if (!testing::Test::HasFailure()) {
+      // Seconds on a busy machine vary more than minutes do.
+      EXPECT_GE(last, (IsLongRun() ? 0.8 : 0.5) * first);
+      // Once the caches are full, what is left is the allocator's slack.
+      EXPECT_LT(memory.back(), memory[SAMPLES_A_MINUTE - 1] * 1.1);
+    }
+  }
+  EXPECT_LT(Holdings(site.Gateway()).memory, MAX_MEMORY);
+  EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
 }
 
 // Puts the Bible in the place of the field guide, and answers its words.
