@@ -26,6 +26,9 @@ using platform::Milliseconds;
 
 constexpr unsigned IDLE_SECONDS = 30;
 constexpr size_t MAX_CONNECTIONS = 1000;
+// The library counts a connection until its thread has ended, a while after it has told of the
+// end, and would close a new one that it has no room for without a word.
+constexpr size_t LIBRARY_CONNECTIONS = 2 * MAX_CONNECTIONS;
 // One address may not take the last of the connections. Behind a reverse proxy every visitor comes
 // from the proxy's address, which may still hold all the others.
 constexpr size_t ROOM_FOR_OTHERS = 100;
@@ -313,7 +316,7 @@ HttpServer::HttpServer(const std::string& address, const std::string& port, size
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_ITC |
       MHD_USE_NO_LISTEN_SOCKET, 0,
       nullptr, nullptr, &Callbacks::OnRequest, this,
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(MAX_CONNECTIONS + 1),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(LIBRARY_CONNECTIONS),
       MHD_OPTION_CONNECTION_TIMEOUT, IDLE_SECONDS,
       MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::OnConnection, this,
       MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::OnCompleted, this,

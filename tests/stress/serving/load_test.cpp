@@ -201,6 +201,88 @@ TEST(Load, KeepsItsPaceWhileOneQueryIsAlwaysInUse) {
   EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
 }
 
+// Connections that send a header line, or a byte of their body, every ten seconds, and come again
+// when they are sent away. They are a visitor that pays 1,100 connections to shut the others out.
+class SlowClients {
+ public:
+  SlowClients(int port, size_t count) : port_(port), connections_(count) {
+    for (size_t i = 0; i < count; ++i) Begin(i);
+    sender_ = std::jthread([this](const std::stop_token& stop) { Trickle(stop); });
+  }
+
+  size_t TimedOut() const { return timed_out_; }
+  size_t Refused() const { return refused_; }
+
+ private:
+  static constexpr auto INTERVAL = 10s;
+  static constexpr char FROM[] = "127.0.0.2";
+
+  void Begin(size_t i) {
+    connections_[i] = ConnectTo(port_, FROM);
+    const std::string head = i % 2 == 0 ? "GET /kbx/guide HTTP/1.1\r\nHost: a\r\n"
+                                        : "POST /kbx/guide HTTP/1.1\r\nHost: a\r\n"
+                                          "Content-Length: 1000\r\n\r\nq";
+    send(connections_[i].Number(), head.data(), head.size(), MSG_NOSIGNAL);
+  }
+
+  void Trickle(const std::stop_token& stop) {
+    for (auto next = std::chrono::steady_clock::now() + INTERVAL; !stop.stop_requested();) {
+      std::this_thread::sleep_for(100ms);
+      // What comes back is an answer that sends it away: it comes again.
+      for (size_t i = 0; i < connections_.size(); ++i) {
+        char answer[4096];
+        const ssize_t count = recv(connections_[i].Number(), answer, sizeof answer, MSG_DONTWAIT);
+        if (count == -1) continue;
+        const std::string_view status(answer, std::max<ssize_t>(count, 0));
+        if (status.starts_with("HTTP/1.1 408 ")) ++timed_out_;
+        if (status.starts_with("HTTP/1.1 503 ")) ++refused_;
+        Begin(i);
+      }
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += INTERVAL;
+      for (size_t i = 0; i < connections_.size(); ++i) {
+        const std::string_view more = i % 2 == 0 ? "X-Slow: yes\r\n" : "q";
+        send(connections_[i].Number(), more.data(), more.size(), MSG_NOSIGNAL);
+      }
+    }
+  }
+
+  const int port_;
+  std::vector<platform::Descriptor> connections_;
+  std::atomic<size_t> timed_out_ = 0;
+  std::atomic<size_t> refused_ = 0;
+  std::jthread sender_;
+};
+
+TEST(Load, ServesAVisitorWithinSecondsWhileSlowClientsHoldTheirConnections) {
+  constexpr size_t SLOW_CONNECTIONS = 1100;
+  constexpr auto MOST_WAITED = 5s;
+  WebSite site;
+  const std::string page = site.Get("/kbx/guide").body;
+  const SlowClients slow(site.Port(), SLOW_CONNECTIONS);
+  const auto start = std::chrono::steady_clock::now();
+  const auto time = IsLongRun() ? 300s : 12s;
+  std::chrono::duration<double> longest{0};
+  size_t visits = 0;
+  for (; std::chrono::steady_clock::now() - start < time; ++visits) {
+    const auto asked = std::chrono::steady_clock::now();
+    const HttpReply reply = site.Get("/kbx/guide");
+    longest =
+        std::max<std::chrono::duration<double>>(longest, std::chrono::steady_clock::now() - asked);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    ASSERT_EQ(reply.body, page);
+    std::this_thread::sleep_for(500ms);
+  }
+  std::cout << SLOW_CONNECTIONS << " slow connections, answered 408 " << slow.TimedOut()
+            << " times and 503 " << slow.Refused() << " times, and begun again; " << visits
+            << " visits, the longest took " << longest.count() << " s\n";
+  EXPECT_LT(longest, MOST_WAITED);
+  // Those beyond the one address's share are sent away at once, and the others once their time is
+  // up: a head's after ten seconds, a body's after thirty more.
+  EXPECT_GT(slow.Refused(), 0u);
+  EXPECT_GE(slow.TimedOut(), IsLongRun() ? SLOW_CONNECTIONS : 1);
+}
+
 // Puts the Bible in the place of the field guide, and answers its words.
 std::vector<std::string> PublishBible(const WebSite& site) {
   const std::string markdown = site.InfobasePath() + ".md";
