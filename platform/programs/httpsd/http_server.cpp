@@ -354,17 +354,17 @@ void HttpServer::Forget(const std::string& peer) {
 
 // The listener and the arrivals share one set of events; an arrival's stands for new bytes.
 void HttpServer::Accept() {
-  const platform::Descriptor events(epoll_create1(EPOLL_CLOEXEC));
+  events_ = platform::Descriptor(epoll_create1(EPOLL_CLOEXEC));
   epoll_event listening = {EPOLLIN, {.ptr = nullptr}};
-  epoll_ctl(events.Number(), EPOLL_CTL_ADD, listener_.Number(), &listening);
+  epoll_ctl(events_.Number(), EPOLL_CTL_ADD, listener_.Number(), &listening);
   std::list<Arrival> arrivals;
   while (!stopping_) {
     epoll_event ready[64];
-    const int count = epoll_wait(events.Number(), ready, std::size(ready),
+    const int count = epoll_wait(events_.Number(), ready, std::size(ready),
                                  static_cast<int>(WATCH_INTERVAL.count()));
     for (int i = 0; i < count; ++i) {
       if (ready[i].data.ptr == nullptr) {
-        AcceptOne(events.Number(), arrivals);
+        AcceptOne(arrivals);
       } else {
         Greet(*static_cast<Arrival*>(ready[i].data.ptr), ready[i].events);
       }
@@ -375,15 +375,12 @@ void HttpServer::Accept() {
       // One that never said a word is let go as the library lets an idle one go.
       Conclude(arrival, arrival.begun ? TOO_SLOW : "");
     }
-    std::erase_if(arrivals, [&](const Arrival& arrival) {
-      if (arrival.done) epoll_ctl(events.Number(), EPOLL_CTL_DEL, arrival.socket.Number(), nullptr);
-      return arrival.done;
-    });
+    std::erase_if(arrivals, [](const Arrival& arrival) { return arrival.done; });
   }
   for (Arrival& arrival : arrivals) Conclude(arrival, "");
 }
 
-void HttpServer::AcceptOne(int events, std::list<Arrival>& arrivals) {
+void HttpServer::AcceptOne(std::list<Arrival>& arrivals) {
   Arrival& arrival = arrivals.emplace_back();
   arrival.socket = platform::Descriptor(accept4(listener_.Number(),
                                                 reinterpret_cast<sockaddr*>(&arrival.address),
@@ -402,7 +399,7 @@ void HttpServer::AcceptOne(int events, std::list<Arrival>& arrivals) {
   }
   // Edge-triggered: bytes that have been looked at, and wait unread, do not call again.
   epoll_event watching = {EPOLLIN | EPOLLRDHUP | EPOLLET, {.ptr = &arrival}};
-  epoll_ctl(events, EPOLL_CTL_ADD, arrival.socket.Number(), &watching);
+  epoll_ctl(events_.Number(), EPOLL_CTL_ADD, arrival.socket.Number(), &watching);
 }
 
 // Looks at what has come of the first head, without taking it from the library.
@@ -422,7 +419,7 @@ void HttpServer::Greet(Arrival& arrival, uint32_t events) {
     case Head::MALFORMED: return Conclude(arrival, MALFORMED);
     case Head::WHOLE: break;
   }
-  arrival.done = true;
+  Finish(arrival);
   // The library closes the socket should it fail.
   if (MHD_add_connection(daemon_, arrival.socket.Release(),
                          reinterpret_cast<const sockaddr*>(&arrival.address),
@@ -432,8 +429,14 @@ void HttpServer::Greet(Arrival& arrival, uint32_t events) {
   }
 }
 
-void HttpServer::Conclude(Arrival& arrival, std::string_view reply) {
+// The socket lives on without the arrival, which must hear nothing more of it.
+void HttpServer::Finish(Arrival& arrival) {
   arrival.done = true;
+  epoll_ctl(events_.Number(), EPOLL_CTL_DEL, arrival.socket.Number(), nullptr);
+}
+
+void HttpServer::Conclude(Arrival& arrival, std::string_view reply) {
+  Finish(arrival);
   {
     const std::lock_guard lock(mutex_);
     Forget(arrival.peer);

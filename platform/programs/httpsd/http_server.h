@@ -44,11 +44,12 @@ class HttpServer {
   // Takes the connections that there is room for, and hands each to the library once its first
   // head has come and is HTTP.
   void Accept();
-  void AcceptOne(int events, std::list<Arrival>& arrivals);
+  void AcceptOne(std::list<Arrival>& arrivals);
   // `events` are those of epoll.
   void Greet(Arrival& arrival, uint32_t events);
   // Lets go of an arrival with `reply`, or without a word when it is empty.
   void Conclude(Arrival& arrival, std::string_view reply);
+  void Finish(Arrival& arrival);
   // Answers the requests that are too slow, and closes the connections of refused visitors.
   void Watch();
   // Counts the connection when there is room for it; Forget, under the lock, uncounts it.
@@ -61,6 +62,7 @@ class HttpServer {
   Handler handler_;
   std::string host_;
   platform::Descriptor listener_;
+  platform::Descriptor events_;  // Of the listener and the arrivals, for the acceptor's thread.
   MHD_Daemon* daemon_ = nullptr;
 
   std::mutex mutex_;  // Guards what follows.

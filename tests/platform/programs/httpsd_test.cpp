@@ -114,6 +114,7 @@ TEST_F(HttpsdTest, LeavesRoomForOthersAndAnswersSlowRequests) {
   const platform::Descriptor kept = ConnectTo(port_);
   const std::string first = line + "Host: a\r\n\r\n";
   send(kept.Number(), first.data(), first.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadReply(kept).status, 503);  // There is no gateway.
   std::vector<platform::Descriptor> held;
   for (int i = 0; i < 900; ++i) held.push_back(ConnectTo(port_, "127.0.0.2"));
   EXPECT_EQ(SendRaw(port_, line + "\r\n", "127.0.0.2").status, 503);
@@ -134,9 +135,7 @@ TEST_F(HttpsdTest, LeavesRoomForOthersAndAnswersSlowRequests) {
 
   const std::string last = line + "Host: a\r\nConnection: close\r\n\r\n";
   send(kept.Number(), last.data(), last.size(), MSG_NOSIGNAL);
-  const HttpReply replies = ReadReply(kept);
-  EXPECT_EQ(replies.status, 503);  // There is no gateway.
-  EXPECT_THAT(replies.body, HasSubstr("HTTP/1.1 503 "));
+  EXPECT_EQ(ReadReply(kept).status, 503);
 }
 
 TEST_F(HttpsdTest, RulesOnAnAccessListByItsFirstMatch) {
