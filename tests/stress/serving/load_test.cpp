@@ -190,7 +190,8 @@ TEST(Load, KeepsItsPaceWhileOneQueryIsAlwaysInUse) {
               << std::setprecision(2) << last / first << " of the first); gateway "
               << memory[SAMPLES_A_MINUTE - 1] / 1024 << " KB after the first minute, "
               << memory.back() / 1024 << " KB at the end\n";
-    if (!testing::Test::HasFailure()) {
+    // The address sanitizer holds freed memory back, and slows each request unevenly.
+    if (!testing::Test::HasFailure() && MAX_MEMORY != SIZE_MAX) {
       // Seconds on a busy machine vary more than minutes do.
       EXPECT_GE(last, (IsLongRun() ? 0.8 : 0.5) * first);
       // Once the caches are full, what is left is the allocator's slack.
