@@ -825,6 +825,11 @@ KBX_API KbxStatus KbxX_GetBranchHits(ViewHandle* view, uint32_t position, uint32
 /* Replaces the hits by those of `query`. */
 KBX_API KbxStatus KbxX_Search(ViewHandle* view, const char* query);
 
+/* KbxX_Search, calling `progress` (optional) while the search runs, as Kbx_AsyncCreateQuerySet
+ * does. A search that `progress` stops keeps the hits found so far. */
+KBX_API KbxStatus KbxX_AsyncSearch(ViewHandle* view, const char* query,
+                                   QueryProgressCallback progress, void* user_value);
+
 /* The number of records that the query found. */
 KBX_API KbxStatus KbxX_GetHitCount(ViewHandle* view, uint32_t* count);
 

@@ -15,6 +15,8 @@ namespace {
 constexpr size_t MAX_DISTANCE_DIGITS = 9;
 constexpr uint32_t MAX_DISTANCE = INT16_MAX;
 constexpr uint32_t MAX_PHRASE_NODES = UINT16_MAX;
+// The engine takes no longer list; the node of the error is the last that fits.
+constexpr size_t MAX_NODES = size_t{1} << 16;
 
 // A keyword may be cut short, and then stands for the first of these that begins with it.
 constexpr std::pair<StringId, QueryScope> SCOPE_KEYWORDS[] = {
@@ -76,7 +78,10 @@ class QueryParser {
     throw Stop{};
   }
 
-  void Produce(QueryNodeType type, uint32_t value = 0) { listener_.OnNode(state_, type, value); }
+  void Produce(QueryNodeType type, uint32_t value = 0) {
+    if (type != QN_END && ++produced_ == MAX_NODES) Refuse(QueryError::TOO_COMPLEX);
+    listener_.OnNode(state_, type, value);
+  }
 
   void ProduceOperator(QueryNodeType plain, QueryNodeType scoped) {
     Produce(scope_.level == 0 ? plain : scoped, scope_.level);
@@ -377,6 +382,7 @@ class QueryParser {
   QueryParseState state_;
   ScopeState& scope_ = state_.scope;
   int depth_ = 0;
+  size_t produced_ = 0;
 };
 
 }  // namespace

@@ -184,9 +184,14 @@ KbxStatus KbxX_GetBranchPlusMinus(ViewHandle* view, uint32_t position, int* stat
 // The hits.
 
 KbxStatus KbxX_Search(ViewHandle* view, const char* query) {
+  return KbxX_AsyncSearch(view, query, nullptr, nullptr);
+}
+
+KbxStatus KbxX_AsyncSearch(ViewHandle* view, const char* query, QueryProgressCallback progress,
+                           void* user_value) {
   return Guarded([&] {
     SetHandle* found = nullptr;
-    Check(Kbx_CreateQuerySet(&view->infobase, query, &found));
+    Check(Kbx_AsyncCreateQuerySet(&view->infobase, query, progress, user_value, &found));
     view->hits.reset(found);
     if (view->headings_with_hits) view->RebuildHeadings();
     view->UpdateList(view->headings_with_hits ? VIEW_HITS | VIEW_HEADINGS : VIEW_HITS);

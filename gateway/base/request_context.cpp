@@ -34,13 +34,24 @@ size_t RequestContext::Read(char* target, size_t size) {
   return done;
 }
 
+// The length word comes with the data in one pipe message. A message too short for the word is
+// empty, and data beyond the length is dropped, so neither waits for another message. The rest of a
+// longer length may follow in further messages.
 std::string_view RequestContext::ReadMessage() {
-  char word[sizeof(uint32_t)];
-  if (Read(word, sizeof word) < sizeof word) return {};
-  const size_t length = LoadU32(AsBytes({word, sizeof word}), 0) & LENGTH_BITS;
-  const size_t size = Read(buffer_.data(), std::min(length, MAX_MESSAGE_SIZE));
+  const ByteView first = pipe_->ReadMessage();
+  if (first.size() < sizeof(uint32_t)) return {};
+  const size_t length = LoadU32(first, 0) & LENGTH_BITS;
+  const ByteView data = first.subspan(sizeof(uint32_t));
+  size_t size = std::min({length, data.size(), MAX_MESSAGE_SIZE});
+  std::copy_n(data.begin(), size, buffer_.begin());
+  size_t taken = data.size();
+  if (taken < length && size < MAX_MESSAGE_SIZE) {
+    const size_t count = Read(buffer_.data() + size, std::min(length, MAX_MESSAGE_SIZE) - size);
+    size += count;
+    taken += count;
+  }
   // What is cut off must not be taken for the next message: a form could grant its own access.
-  for (size_t left = length - size; size == MAX_MESSAGE_SIZE && left > 0;) {
+  for (size_t left = length - std::min(taken, length); size == MAX_MESSAGE_SIZE && left > 0;) {
     char surplus[1024];
     const size_t count = Read(surplus, std::min(left, sizeof surplus));
     if (count == 0) break;

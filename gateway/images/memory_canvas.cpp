@@ -17,6 +17,14 @@ MemoryCanvas MemoryCanvas::Create(int bits_per_pixel, int64_t width, int64_t hei
                       std::min(bits_per_pixel, MAX_BITS_PER_PIXEL), std::move(palette));
 }
 
+MemoryCanvas MemoryCanvas::CreateLike(int bits_per_pixel, platform::Size size,
+                                      platform::Palette palette) {
+  if (!platform::IsReadPictureSize(size.width, size.height)) {
+    throw platform::BadPicture("The picture is too large");
+  }
+  return MemoryCanvas(size, std::min(bits_per_pixel, MAX_BITS_PER_PIXEL), std::move(palette));
+}
+
 Bytes MemoryCanvas::ToGif() const {
   return EncodeGif(platform::MakeDib(*this, bits_per_pixel_, palette_));
 }

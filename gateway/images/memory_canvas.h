@@ -14,6 +14,9 @@ class MemoryCanvas : public platform::Canvas {
   // has been drawn. Throws platform::BadPicture unless both sides are 1 to 4096 pixels.
   static MemoryCanvas Create(int bits_per_pixel, int64_t width, int64_t height,
                              platform::Palette palette = {});
+  // At the size of a picture that was read, which may be larger.
+  static MemoryCanvas CreateLike(int bits_per_pixel, platform::Size size,
+                                 platform::Palette palette);
 
   Bytes ToGif() const;
 

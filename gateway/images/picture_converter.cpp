@@ -39,16 +39,19 @@ int64_t Scaled(int64_t length, int64_t factor, int64_t divisor) {
   return std::max<int64_t>(std::abs(length * factor / divisor), 1);
 }
 
+// Only a size that is asked for is bounded by the largest picture that is drawn.
 MemoryCanvas CanvasFor(const platform::Dib& bitmap, Size requested) {
   const Size own = bitmap.Dimensions();
-  if (requested == Size()) requested = own;
-  const auto [width, height] = requested;
   // A true-colour bitmap's table is only a hint; a palette chosen for its pixels does better.
   const bool indexed = bitmap.BitsPerPixel() <= MemoryCanvas::MAX_BITS_PER_PIXEL;
-  return MemoryCanvas::Create(bitmap.BitsPerPixel(),
-                              width != 0 ? width : Scaled(height, own.width, own.height),
-                              height != 0 ? height : Scaled(width, own.height, own.width),
-                              indexed ? bitmap.ColorTable() : platform::Palette());
+  platform::Palette palette = indexed ? bitmap.ColorTable() : platform::Palette();
+  if (requested == Size()) {
+    return MemoryCanvas::CreateLike(bitmap.BitsPerPixel(), own, std::move(palette));
+  }
+  const auto [width, height] = requested;
+  return MemoryCanvas::Create(
+      bitmap.BitsPerPixel(), width != 0 ? width : Scaled(height, own.width, own.height),
+      height != 0 ? height : Scaled(width, own.height, own.width), std::move(palette));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // An infobase's pictures as GIF images. A side of `requested` that is 0 is left to the picture.
-// Both throw platform::BadPicture for one that is malformed, or has a side above 4096 pixels.
+// Both throw platform::BadPicture for one that is malformed or too large to read, or when a side
+// of the image that is asked for is above 4096 pixels.
 #pragma once
 
 #include "platform/graphics/dib.h"

@@ -2,10 +2,37 @@
 
 #include <algorithm>
 
+#include "gateway/base/gateway_error.h"
 #include "gateway/base/text_string.h"
+#include "gateway/resources/texts.h"
 #include "platform/system/ascii.h"
+#include "platform/system/clock.h"
 
 namespace kestrune::gateway {
+namespace {
+
+// The gateway makes one engine call at a time, so a search that runs longer is stopped rather than
+// keep every other visitor waiting.
+constexpr platform::Milliseconds SEARCH_TIME_LIMIT{5000};
+
+class SearchClock {
+ public:
+  // A progress callback: answers 0 to stop.
+  static int KeepSearching(void* self, SetHandle*, int phase, const char**) {
+    auto& clock = *static_cast<SearchClock*>(self);
+    if (phase == QUERY_PHASE_DONE) return 0;
+    clock.stopped_ = platform::TickCount() - clock.start_ > SEARCH_TIME_LIMIT;
+    return !clock.stopped_;
+  }
+
+  bool Stopped() const { return stopped_; }
+
+ private:
+  const platform::Milliseconds start_ = platform::TickCount();
+  bool stopped_ = false;
+};
+
+}  // namespace
 
 void QueryView::Destroyer::operator()(ViewHandle* view) const {
   const ClientLock lock;
@@ -17,7 +44,12 @@ QueryView::QueryView(VirezuduHandle* infobase, const char* query, int create_lin
   ViewHandle* view = nullptr;
   Require(KbxX_CreateView(infobase, nullptr, nullptr, &view), create_line);
   view_.reset(view);
-  if (searched_) Require(KbxX_Search(view, query), search_line);
+  if (!searched_) return;
+  SearchClock clock;
+  Require(KbxX_AsyncSearch(view, query, SearchClock::KeepSearching, &clock), search_line);
+  if (clock.Stopped()) {
+    Raise(ErrorCode::REQUEST, 0, {Source::REQUESTS, search_line}, texts::SEARCH_STOPPED);
+  }
 }
 
 uint32_t QueryView::ResolveRecordAddress(std::string_view address) const {

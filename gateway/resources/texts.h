@@ -28,5 +28,7 @@ constexpr char CANNOT_START[] = "Unable to initialize application: ";
 constexpr char CANNOT_OPEN_FILE[] = "Unable to open file: ";
 constexpr char CANNOT_LOG_IN[] = "Failed to initialize infobase server session: ";
 constexpr char CANNOT_CYCLE_LOG[] = "Unable to cycle the log: ";
+constexpr char SEARCH_STOPPED[] =
+    "The search took longer than five seconds and was stopped. Please narrow the query.";
 
 }  // namespace kestrune::gateway::texts

@@ -45,12 +45,6 @@ std::string PictureIn(ByteView object) {
   return file.ReadAll(MAX_PICTURE_BYTES);
 }
 
-platform::Size RequestedSize(std::string_view text) {
-  std::vector<std::string> sides = TextString(text).Tokens(" ,");
-  sides.resize(2);
-  return {LeadingInt32(sides[0]), LeadingInt32(sides[1])};
-}
-
 // `convert` turns the picture that the object holds into a GIF.
 HeapBytes ConvertObject(VirezuduHandle* infobase, const ItemId& id, int line, auto convert) {
   const std::string picture = PictureIn(ReadObject(infobase, id, line));
@@ -80,17 +74,22 @@ bool ConvertedObject::CanConvert(const Key& key) {
   return IsBitmap(key) || EqualIgnoringCase(key.object_class, "metafile");
 }
 
+platform::Size ConvertedObject::RequestedSize(std::string_view text) {
+  std::vector<std::string> sides = TextString(text).Tokens(" ,");
+  sides.resize(2);
+  return {LeadingInt32(sides[0]), LeadingInt32(sides[1])};
+}
+
 ConvertedObject::ConvertedObject(Key key, VirezuduHandle* infobase, const ItemId& id,
                                  platform::Size pixels_per_inch)
     : key_(std::move(key)) {
-  const platform::Size size = RequestedSize(key_.size);
-  gif_ = IsBitmap(key_) ? ConvertBitmapObject(infobase, id, size)
-                        : ConvertMetafileObject(infobase, id, size, pixels_per_inch);
+  gif_ = IsBitmap(key_) ? ConvertBitmapObject(infobase, id, key_.size)
+                        : ConvertMetafileObject(infobase, id, key_.size, pixels_per_inch);
 }
 
 bool ConvertedObject::Matches(const Key& key) const {
   return EqualIgnoringCase(key.object_class, key_.object_class) &&
-         EqualIgnoringCase(key.name, key_.name) && EqualIgnoringCase(key.size, key_.size);
+         EqualIgnoringCase(key.name, key_.name) && key.size == key_.size;
 }
 
 }  // namespace kestrune::gateway

@@ -16,10 +16,12 @@ class ConvertedObject {
   struct Key {
     std::string object_class;
     std::string name;
-    std::string size;  // Such as "96,48". Any other text leaves the size to the picture.
+    platform::Size size;  // A side of 0 is left to the picture.
   };
 
   static bool CanConvert(const Key& key);
+  // Of a text such as "96,48" or "96": what it does not give is 0.
+  static platform::Size RequestedSize(std::string_view text);
 
   // Raises an error when the object cannot be read, or is no picture that can be shown.
   ConvertedObject(Key key, VirezuduHandle* infobase, const ItemId& id,
@@ -27,6 +29,7 @@ class ConvertedObject {
 
   bool Matches(const Key& key) const;
   const HeapBytes& Gif() const { return gif_; }
+  size_t SizeInBytes() const { return gif_.size(); }
 
  private:
   const Key key_;

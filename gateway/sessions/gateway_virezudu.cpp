@@ -16,6 +16,9 @@ constexpr uint32_t OLDEST_VERSION = 778;
 std::mutex open_infobases_mutex;
 std::map<std::string, std::weak_ptr<GatewayVirezudu>> open_infobases;
 
+// A large picture takes a few hundred megabytes while it is converted, so one is at a time.
+std::mutex conversion_mutex;
+
 VirezuduHandle* OpenAsGuest(const std::string& path) {
   const ClientLock lock;
   VirezuduHandle* handle = nullptr;
@@ -62,7 +65,8 @@ void GatewayVirezudu::ShowInformation(RequestContext& context, Request request,
 
 void GatewayVirezudu::ServeObject(Page& page) {
   const Request& request = page.request;
-  ConvertedObject::Key key = {request.object_class, request.object_name, request.object_file_name};
+  ConvertedObject::Key key = {request.object_class, request.object_name,
+                              ConvertedObject::RequestedSize(request.object_file_name)};
   const ItemId id = IdentifyObject(request, key);
   request.Log(LogType::OBJECT, "Read", key.object_class);
   if (!ConvertedObject::CanConvert(key)) {
@@ -71,9 +75,13 @@ void GatewayVirezudu::ServeObject(Page& page) {
 
   std::shared_ptr<const ConvertedObject> object = objects_.Find(key);
   if (!object) {
-    object =
-        MakeShared<ConvertedObject>(key, Handle(), id, page.configuration.options.pixels_per_inch);
-    objects_.Insert(object);
+    const std::lock_guard one_at_a_time(conversion_mutex);
+    object = objects_.Find(key);  // Another request may have converted it meanwhile.
+    if (!object) {
+      object = MakeShared<ConvertedObject>(key, Handle(), id,
+                                           page.configuration.options.pixels_per_inch);
+      objects_.Insert(object);
+    }
   }
   page.SendGif(object->Gif());
 }

@@ -28,6 +28,7 @@ class GatewayVirezudu {
 
  private:
   static constexpr size_t OBJECT_CACHE_LIMIT = 20;
+  static constexpr size_t OBJECT_CACHE_BYTES = 32 << 20;
 
   struct Closer {
     void operator()(VirezuduHandle* handle) const;
@@ -39,7 +40,7 @@ class GatewayVirezudu {
   const DisplaySettings display_;
   const std::unique_ptr<VirezuduHandle, Closer> handle_;
   const Counted counted_{Statistic::INFOBASES};
-  KeyedCache<const ConvertedObject> objects_{OBJECT_CACHE_LIMIT};
+  KeyedCache<const ConvertedObject> objects_{OBJECT_CACHE_LIMIT, OBJECT_CACHE_BYTES};
 };
 
 }  // namespace kestrune::gateway

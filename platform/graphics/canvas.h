@@ -9,11 +9,20 @@
 
 namespace kestrune::platform {
 
-// No picture is wider or taller.
+// No picture that is drawn or asked for is wider or taller.
 constexpr int MAX_PICTURE_SIDE = 4096;
+// One that is read may be larger: a GIF image's sides are 16-bit, and its pixels fill the 65 MB
+// that a stored picture may take, in true colour.
+constexpr int MAX_READ_SIDE = UINT16_MAX;
+constexpr int64_t MAX_READ_PIXELS = (int64_t{65} << 20) / 3;
 
 constexpr bool IsPictureSize(int64_t width, int64_t height) {
   return width >= 1 && width <= MAX_PICTURE_SIDE && height >= 1 && height <= MAX_PICTURE_SIDE;
+}
+
+constexpr bool IsReadPictureSize(int64_t width, int64_t height) {
+  return width >= 1 && width <= MAX_READ_SIDE && height >= 1 && height <= MAX_READ_SIDE &&
+         width * height <= MAX_READ_PIXELS;
 }
 
 using Polygon = std::vector<Point>;
@@ -32,7 +41,7 @@ struct RasterOperation {
 // A true-colour picture in memory. All drawing is clipped, and is the same on every machine.
 class Canvas {
  public:
-  // `size` must be a picture size.
+  // `size` must be a picture size, or one that is read.
   explicit Canvas(Size size, Color background = WHITE);
 
   Size Dimensions() const { return size_; }

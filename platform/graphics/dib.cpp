@@ -62,7 +62,7 @@ size_t Dib::ReadHeader(ByteView header) {
   const int64_t width = core ? LoadU16(header, WIDTH_OFFSET) : Load<int32_t>(header, WIDTH_OFFSET);
   const int64_t height =
       core ? LoadU16(header, CORE_HEIGHT_OFFSET) : Load<int32_t>(header, HEIGHT_OFFSET);
-  if (!IsPictureSize(width, std::abs(height)))
+  if (!IsReadPictureSize(width, std::abs(height)))
     throw BadPicture("The bitmap's size is out of range");
   size_ = {static_cast<int>(width), static_cast<int>(std::abs(height))};
   top_down_ = height < 0;

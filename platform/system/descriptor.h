@@ -21,6 +21,8 @@ class Descriptor {
 
   // False when the system reports an error. The descriptor is gone either way.
   bool Close();
+  // Hands the descriptor to another owner.
+  int Release() { return std::exchange(number_, NONE); }
 
  private:
   static constexpr int NONE = -1;

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 #include "platform/ui/shown_text.h"
 #include "platform/ui/terminal_form.h"
@@ -239,7 +240,9 @@ class NewtTerminal : public Terminal {
     }
     newtCls();
   }
-  ~NewtTerminal() override { newtFinished(); }
+  ~NewtTerminal() override {
+    if (!lost_) newtFinished();
+  }
 
   void WatchSignals(SignalQueue& signals, std::function<void(Signal)> handler) override {
     signals_ = &signals;
@@ -249,12 +252,13 @@ class NewtTerminal : public Terminal {
   // While the terminal is too small for them, the dialogs have no windows, and the keys wait.
   void Open(const Dialog& dialog) override {
     shown_.push_back(&dialog);
+    if (IsLost()) return;
     if (size_.HoldsDialogs()) return OpenWindow(dialog);
     if (shown_.size() == 1) ShowTooSmall(size_);
   }
 
   void Paint(const Dialog& dialog) override {
-    if (!size_.HoldsDialogs()) return;
+    if (lost_ || !size_.HoldsDialogs()) return;
     if (&dialog == shown_.back()) ShowKeyHints(dialog);
     newtDrawForm(TerminalForm(dialog).Form());
     newtRefresh();
@@ -262,12 +266,13 @@ class NewtTerminal : public Terminal {
 
   void Close() override {
     shown_.pop_back();
-    if (!size_.HoldsDialogs()) return;
+    if (lost_ || !size_.HoldsDialogs()) return;
     newtPopHelpLine();
     newtPopWindow();
   }
 
   void Step(Dialog& dialog) override {
+    if (IsLost()) return GiveUp();
     if (SizeNow() != size_) Relayout();
     if (!size_.HoldsDialogs()) return AwaitRoom();
     if (!typed_ahead_.empty()) {
@@ -283,13 +288,18 @@ class NewtTerminal : public Terminal {
       case newtExitStruct::NEWT_EXIT_TIMER:
         if (timer_expired) dialog.TimerExpires();
         return;
-      case newtExitStruct::NEWT_EXIT_FDREADY: return handler_(signals_->Wait());
-      case newtExitStruct::NEWT_EXIT_ERROR: handler_(Signal::TERMINATE); return Dialog::EndAll();
+      case newtExitStruct::NEWT_EXIT_FDREADY: {
+        // The system sends HUP when the terminal goes; one that comes otherwise is the user's.
+        const Signal signal = signals_->Wait();
+        return signal == Signal::HANG_UP && IsLost() ? GiveUp() : handler_(signal);
+      }
+      case newtExitStruct::NEWT_EXIT_ERROR: lost_ = true; return GiveUp();
       default: break;
     }
   }
 
   void Lend(const std::function<void()>& borrower) override {
+    if (IsLost()) return borrower();
     newtSuspend();
     borrower();
     newtResume();
@@ -328,6 +338,19 @@ class NewtTerminal : public Terminal {
   // Without reading the keyboard, so that what is typed meanwhile reaches the dialogs later.
   void AwaitRoom() {
     if (SignalWaits(static_cast<int>(SIGNAL_INTERVAL.count()))) handler_(signals_->Wait());
+  }
+
+  // Once the terminal has hung up, the library would spin for ever on reading it, so it is asked
+  // nothing more. Dialogs then end at once, as without a terminal.
+  bool IsLost() {
+    pollfd terminal = {STDIN_FILENO, 0, 0};
+    if (!lost_ && poll(&terminal, 1, 0) > 0) lost_ = (terminal.revents & (POLLHUP | POLLERR)) != 0;
+    return lost_;
+  }
+
+  void GiveUp() {
+    if (!std::exchange(gave_up_, true)) handler_(Signal::TERMINATE);
+    Dialog::EndAll();
   }
 
   bool SignalWaits(int timeout) const {
@@ -375,6 +398,8 @@ class NewtTerminal : public Terminal {
   ScreenSize size_ = SizeNow();
   std::vector<const Dialog*> shown_;  // In the order that they opened.
   std::deque<int> typed_ahead_;
+  bool lost_ = false;
+  bool gave_up_ = false;
   SignalQueue* signals_ = nullptr;
   std::function<void(Signal)> handler_ = [](Signal) { Dialog::EndAll(); };
 };

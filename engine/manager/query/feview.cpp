@@ -95,7 +95,7 @@ void QueryEvaluation::EvaluateNext() {
   const size_t operand_count = OperandCount(node.Type());
   if (operand_count > stack_.size()) Throw(IMPOSSIBLE_ARGUMENT);
   if (operand_count == 0) {
-    node.result = RetryWhenDisturbed([&] { return LookUp(node); });
+    node.result = LookUpOnce(node);
   } else {
     node.result = RetryWhenDisturbed([&] { return Apply(node); });
     node.hit_count = static_cast<int32_t>(node.result.Count());
@@ -117,6 +117,16 @@ const HitSet& QueryEvaluation::Operand(size_t depth) {
   Node& node = nodes_[stack_[stack_.size() - 1 - depth]];
   node.hit_count = static_cast<int32_t>(node.result.Count());
   return node.result;
+}
+
+// A query may name one term many times over. A lookup that was stopped is not kept: the rest of
+// it may still be wanted, by a list that replaces this one.
+HitSet QueryEvaluation::LookUpOnce(const Node& node) {
+  auto key = std::make_tuple(node.type_word, node.value, node.text);
+  if (const auto found = looked_up_.find(key); found != looked_up_.end()) return found->second;
+  HitSet result = RetryWhenDisturbed([&] { return LookUp(node); });
+  if (!manager_.Cancelled()) looked_up_.emplace(std::move(key), result);
+  return result;
 }
 
 HitSet QueryEvaluation::LookUp(const Node& node) {

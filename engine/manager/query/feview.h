@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/manager/query/hit_set.h"
@@ -48,6 +50,7 @@ class QueryEvaluation : private PageListener {
   bool NodesRemain() const;
   void EvaluateNext();
   void PushNext();
+  HitSet LookUpOnce(const Node& node);
   HitSet LookUp(const Node& node);
   HitSet Apply(const Node& node);
   HitSet ScanText(const Node& node, const HitSet& operand);
@@ -72,6 +75,8 @@ class QueryEvaluation : private PageListener {
   std::vector<Node> nodes_;
   size_t next_ = 0;            // The node that is being evaluated, or will be.
   std::vector<size_t> stack_;  // The nodes whose results no operator has taken yet.
+  // Of each operand, by its type word, value and text.
+  std::map<std::tuple<uint16_t, uint32_t, std::string>, HitSet> looked_up_;
 
   protocol::QueryNode* replacement_ = protocol::NO_REPLACEMENT;
   bool stopped_ = false;  // The manager's cancel flag also ends a lookup that was replaced.

@@ -10,6 +10,7 @@ enum class Status {
   OK = 200,
   FOUND = 302,
   BAD_REQUEST = 400,
+  REQUEST_TIMEOUT = 408,
   FORBIDDEN = 403,
   NOT_FOUND = 404,
   METHOD_NOT_ALLOWED = 405,

@@ -165,6 +165,14 @@ TEST_F(Query, IsBoundedInDepthAndSize) {
     EXPECT_THAT(Error(query), HasSubstr("nested too deeply")) << opening;
   }
   EXPECT_THAT(Error('"' + std::string(32769, ',') + '"'), HasSubstr("too long"));
+  // The engine takes a list of up to 65,536 nodes, the last of them the error's.
+  const auto words = [](int count) {
+    std::string query;
+    for (int i = 0; i < count; ++i) query += "a ";
+    return query;
+  };
+  EXPECT_EQ(Error(words(32768)), "no error");  // 65,535 nodes.
+  EXPECT_THAT(Error(words(32769)), HasSubstr("too long"));
   for (const std::string& query : {"[L " + std::string(128, 'n'), std::string(70'000, 'w')}) {
     EXPECT_THAT(FailureOf([&] { Nodes(query); }), HasSubstr("Insufficient memory"));
   }

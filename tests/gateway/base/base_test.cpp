@@ -114,10 +114,12 @@ TEST(ReaderWriterLock, KeepsReadersAndWritersApart) {
   EXPECT_EQ(second, 4000);
 }
 
-TEST(KeyedCache, EvictsTheOldestUnlessItIsInUseAndThenCatchesUp) {
+TEST(KeyedCache, EvictsTheOldestEntriesThatAreNotInUse) {
   struct Entry {
     int key;
+    size_t bytes = 0;
     bool Matches(int wanted) const { return key == wanted; }
+    size_t SizeInBytes() const { return bytes; }
   };
   KeyedCache<Entry> cache(2);
   const auto insert = [&](int key) { cache.Insert(std::make_shared<Entry>(Entry{key})); };
@@ -131,12 +133,25 @@ TEST(KeyedCache, EvictsTheOldestUnlessItIsInUseAndThenCatchesUp) {
   for (const int key : {1, 2, 3}) insert(key);
   EXPECT_THAT(keys(), ElementsAre(3, 2));
 
+  // A busy entry stays, and the others come and go beside it.
   auto in_use = cache.Find(2);
-  for (const int key : {4, 5}) insert(key);
-  EXPECT_THAT(keys(), ElementsAre(5, 4, 3, 2));
+  for (const int key : {4, 5, 6, 7}) insert(key);
+  EXPECT_THAT(keys(), ElementsAre(7, 2));
+  auto also_in_use = cache.Find(7);
+  insert(8);
+  EXPECT_THAT(keys(), ElementsAre(8, 7, 2));
   in_use.reset();
-  insert(6);
-  EXPECT_THAT(keys(), ElementsAre(6, 5));
+  also_in_use.reset();
+  insert(9);
+  EXPECT_THAT(keys(), ElementsAre(9, 8));
+
+  KeyedCache<Entry> pictures(20, 100);
+  for (const int key : {1, 2, 3}) pictures.Insert(std::make_shared<Entry>(Entry{key, 40}));
+  EXPECT_EQ(pictures.Count(), 2);
+  EXPECT_EQ(pictures.Bytes(), 80);
+  pictures.Insert(std::make_shared<Entry>(Entry{4, 101}));  // Larger than all of it.
+  EXPECT_FALSE(pictures.Find(4));
+  EXPECT_TRUE(pictures.Find(3));
 }
 
 }  // namespace

@@ -139,11 +139,28 @@ TEST(MetafileToGif, DrawsTextAtTheScaleOfTheDrawing) {
   }
 }
 
+TEST(BitmapToGif, ReadsABitmapLargerThanAnyImageThatIsAskedFor) {
+  for (const int bits : {8, 24}) {
+    const Bytes wide = MakeBitmap({5000, 40, bits, {RED}, Bytes(5000 * bits / 8 * 40)});
+    const test::DecodedGif whole = DecodeGif(BitmapToGif(wide, {}));
+    EXPECT_EQ(whole.width, 5000) << bits;
+    EXPECT_EQ(whole.height, 40) << bits;
+    const test::DecodedGif small = DecodeGif(BitmapToGif(wide, {500, 0}));
+    EXPECT_EQ(small.width, 500) << bits;
+    EXPECT_EQ(small.height, 4) << bits;
+    EXPECT_EQ(small.At(499, 3), bits == 8 ? RED : BLACK);
+    EXPECT_THROW(BitmapToGif(wide, {4097, 0}), BadPicture);
+    EXPECT_THROW(BitmapToGif(wide, {0, 40}), BadPicture);  // 5,000 wide again.
+  }
+}
+
 TEST(PictureConverter, RefusesWhatIsMalformedOrTooLarge) {
   const Bytes dot = MakeBitmap({1, 1, 24, {}, Bytes(4)});
   EXPECT_THROW(BitmapToGif(dot, {4097, 1}), BadPicture);
   EXPECT_THROW(BitmapToGif(dot, {-1, 1}), BadPicture);
-  EXPECT_THROW(BitmapToGif(MakeBitmap({4097, 1, 1, {RED}, Bytes(516)}), {}), BadPicture);
+  // Nine bits of RLE8 claim 25 megapixels, more than a stored picture can hold in true colour.
+  EXPECT_THROW(BitmapToGif(MakeBitmap({5000, 5000, 8, {RED}, {0, 1}, 1}), {}), BadPicture);
+  EXPECT_THROW(BitmapToGif(MakeBitmap({65536, 1, 1, {RED}, Bytes(8192)}), {}), BadPicture);
   EXPECT_THROW(BitmapToGif(MakeBitmap({2, 2, 8, {RED}, Bytes(7)}), {}), BadPicture);
   EXPECT_THROW(BitmapToGif(MakeBitmap({2, 2, 8, {RED}, {1, 0}, 1}), {}), BadPicture);
 

@@ -75,8 +75,12 @@ TEST_F(Pictures, ObjectsComeAtTheRequestedSizeAndTheLastTwentyAreKept) {
     EXPECT_EQ(SizeOf(Picture("/guide/object/bitmap/flag/0," + std::to_string(height))),
               (Size{2 * height, height}));
   }
+  // One size, written in three ways, is converted once.
+  for (const char* size : {"64", "0064", "64,0"}) {
+    EXPECT_EQ(SizeOf(Picture("/guide/object/bitmap/flag/"s + size)), (Size{64, 32})) << size;
+  }
   const auto objects = gateway::SnapshotStatistics()[Statistic::OBJECTS];
-  EXPECT_EQ(objects.total, 27u);
+  EXPECT_EQ(objects.total, 28u);
   EXPECT_EQ(objects.current, 20u);
 }
 

@@ -6,6 +6,7 @@
 #include "gateway/base/request_context.h"
 #include "gateway/base/request_log.h"
 #include "gateway/base/statistics.h"
+#include "gateway/resources/texts.h"
 #include "gateway/sessions/web_session.h"
 #include "tests/gateway/support/gateway_test.h"
 #include "tests/support/fake_clock.h"
@@ -38,6 +39,18 @@ TEST_F(Server, AnswersWhatItCannotServeWithText) {
   for (const std::string_view message : {""sv, "path_info=/\0\0remote_addr=1"sv}) {
     platform::Pipe pipe = SendRequest(message);
     EXPECT_EQ(ReadReply(pipe).text, "Content-type: text/plain\r\n\r\nNo remote_addr was found.\n");
+  }
+  // Neither waits for more: a message too short for its length word, nor one longer than its
+  // length.
+  Bytes longer;
+  AppendU32(longer, 5);  // "remot"
+  AppendBytes(longer, AsBytes(RequestMessage({"/"})));
+  for (const Bytes& message : {Bytes{1, 0}, longer}) {
+    const auto start = std::chrono::steady_clock::now();
+    platform::Pipe pipe = platform::Pipe::Connect(PIPE_NAME, 30s).value();
+    pipe.Write(message);
+    EXPECT_EQ(ReadReply(pipe).text, "Content-type: text/plain\r\n\r\nNo remote_addr was found.\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   }
 }
 
@@ -79,6 +92,32 @@ TEST_F(Server, KeepsEachVisitorsLastFourQueriesAndCountsThem) {
   for (const char* target : {"/guide/query=b", "/guide/query=a", "/nothing"}) Ask(target);
   Exchange({.target = "/guide/query=a/toc", .address = "10.0.0.2"});
   EXPECT_EQ(Counters(), "2/2 1/1 5/7 5/7 1/2 0/0 0/0 4/10 1/1 ");
+}
+
+// A second passes at every reading.
+class RacingClock : public platform::Clock {
+ public:
+  RacingClock() : previous_(platform::ReplaceClock(this)) {}
+  ~RacingClock() { platform::ReplaceClock(previous_); }
+
+  platform::Milliseconds TickCount() override { return std::chrono::seconds(++seconds_); }
+  std::time_t Now() override { return FakeClock::START + seconds_; }
+  void Sleep(platform::Milliseconds) override {}
+
+ private:
+  platform::Clock* previous_;
+  std::atomic<int64_t> seconds_ = 0;
+};
+
+TEST_F(Server, StopsASearchThatRunsTooLongAndKeepsNothingOfIt) {
+  Start();
+  const std::string query = "/guide/query=" + std::string(20, 'a') + "*+b*+c*";
+  {
+    const RacingClock clock;
+    EXPECT_EQ(Ask(query), "\0Content-type: text/plain\r\n\r\nERROR: (1:0:165:251) "s +
+                              texts::SEARCH_STOPPED + "\n\n\n");
+  }
+  EXPECT_THAT(Ask(query), StartsWith("Content-type: text/html"));
 }
 
 TEST_F(Server, RemovesOneIdleSessionAtATimeAndNoneInUse) {

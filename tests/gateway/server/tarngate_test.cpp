@@ -1,9 +1,15 @@
 // The program itself, behind the web server.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <thread>
 
 #include "gateway/base/request_context.h"
+#include "platform/services/program.h"
 #include "tests/gateway/support/gateway_test.h"
 #include "tests/gateway/support/web_site.h"
 
@@ -97,6 +103,89 @@ TEST(Tarngate, FinishesTheRequestsInProgressWhenItIsKilledUnderLoad) {
   EXPECT_THAT(ReadReply(slow).text, testing::EndsWith("</HTML>\n"));
   slow.Disconnect();
   EXPECT_EQ(site.Gateway().Wait(), 0) << site.Gateway().Output();
+  EXPECT_THAT(ReadFile(folder.Path("log")), testing::EndsWith("\"Terminate\", \"Success\"\r\n"));
+}
+
+// tarngate on a terminal of its own, whose other end the test holds.
+class OnTerminal {
+ public:
+  explicit OnTerminal(const std::string& configuration) {
+    const std::string path = platform::Program::PathOfSibling("tarngate");
+    std::vector<std::string> texts = {path, "-c", configuration};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (!std::string_view(*variable).starts_with("TERM=")) texts.push_back(*variable);
+    }
+    texts.push_back("TERM=xterm");
+    std::vector<char*> arguments, environment;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      (i < 3 ? arguments : environment).push_back(texts[i].data());
+    }
+    arguments.push_back(nullptr);
+    environment.push_back(nullptr);
+    // The child leads a session, on the terminal as its controlling one, of the size it needs.
+    winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    id_ = forkpty(&terminal_, nullptr, nullptr, &size);
+    if (id_ == 0) {
+      execve(path.c_str(), arguments.data(), environment.data());
+      _exit(127);
+    }
+  }
+  ~OnTerminal() {
+    HangUp();
+    if (Wait(0s) == RUNNING) kill(id_, SIGKILL);
+    Wait(30s);
+  }
+
+  // False when `text` has not been shown in half a minute.
+  bool AwaitScreen(const std::string& text) {
+    std::string screen;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (screen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd output = {terminal_, POLLIN, 0};
+      char buffer[4096];
+      ssize_t count = 0;
+      if (poll(&output, 1, 100) > 0 && (count = read(terminal_, buffer, sizeof buffer)) > 0) {
+        screen.append(buffer, count);
+      }
+    }
+    return screen.find(text) != std::string::npos;
+  }
+
+  void HangUp() {
+    if (terminal_ >= 0) close(std::exchange(terminal_, -1));
+  }
+
+  // The exit status, or RUNNING when it has not ended within `time`.
+  static constexpr int RUNNING = -1000;
+  int Wait(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    do {
+      int status = 0;
+      if (exited_ || waitpid(id_, &status, WNOHANG) == id_) {
+        if (!exited_) exited_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return *exited_;
+      }
+      std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return RUNNING;
+  }
+
+ private:
+  int terminal_ = -1;
+  pid_t id_ = -1;
+  std::optional<int> exited_;
+};
+
+// As when an ssh link drops: the gateway lets the terminal be, and stops as it would on TERM.
+TEST(Tarngate, StopsWhenItsTerminalHangsUp) {
+  const TempFolder folder;
+  WriteFile(folder.Path("tarngate.ini"), LogTo(folder.Path("log")));
+  OnTerminal gateway(folder.Path("tarngate.ini"));
+  ASSERT_TRUE(gateway.AwaitScreen("ill Server!"));  // Its K is marked apart.
+  gateway.HangUp();
+  EXPECT_EQ(gateway.Wait(10s), 0);
   EXPECT_THAT(ReadFile(folder.Path("log")), testing::EndsWith("\"Terminate\", \"Success\"\r\n"));
 }
 

@@ -1,5 +1,7 @@
 // The real httpsd, with the test in the place of the gateway.
 #include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <future>
 
@@ -89,6 +91,51 @@ TEST_F(HttpsdTest, AnswersWhatNeverReachesTheGateway) {
   EXPECT_EQ(Post(port_, "/kbx/", std::string(100'000, 'x')).status, 413);
   EXPECT_EQ(SendRaw(port_, "PUT /kbx/ HTTP/1.0\r\n\r\n").status, 405);
   EXPECT_EQ(SendRaw(port_, "GET /kbx/ HTTP/1.0\r\nHost: a\"><b\r\n\r\n").status, 400);
+  // What is not HTTP at all, or a length longer than any body.
+  EXPECT_EQ(SendRaw(port_, "HELLO\r\n\r\n").status, 400);
+  EXPECT_EQ(SendRaw(port_, "\r\nHELLO THERE\r\n\r\n").status, 400);
+  EXPECT_EQ(SendRaw(port_, "POST /kbx/ HTTP/1.1\r\nHost: a\r\nContent-Length: " +
+                               std::string(23, '9') + "\r\n\r\n")
+                .status,
+            400);
+}
+
+TEST_F(HttpsdTest, RefusesALengthThatAProxyCouldReadOtherwise) {
+  const std::string head = "POST /kbx/ HTTP/1.1\r\nHost: a\r\nContent-Length: 5\r\n";
+  EXPECT_EQ(SendRaw(port_, head + "Content-Length: 0\r\n\r\nhello").status, 400);
+  EXPECT_EQ(SendRaw(port_, head + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n").status, 400);
+  EXPECT_EQ(SendRaw(port_, head + "\r\nhello").status, 503);  // There is no gateway.
+}
+
+// Others are served while one address holds all the connections that it may, or sends slowly.
+TEST_F(HttpsdTest, LeavesRoomForOthersAndAnswersSlowRequests) {
+  const std::string line = "GET /kbx/ HTTP/1.1\r\n";
+  // Kept alive, it is idle between its requests: the next head's time begins with its first byte.
+  const platform::Descriptor kept = ConnectTo(port_);
+  const std::string first = line + "Host: a\r\n\r\n";
+  send(kept.Number(), first.data(), first.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadReply(kept).status, 503);  // There is no gateway.
+  std::vector<platform::Descriptor> held;
+  for (int i = 0; i < 900; ++i) held.push_back(ConnectTo(port_, "127.0.0.2"));
+  EXPECT_EQ(SendRaw(port_, line + "\r\n", "127.0.0.2").status, 503);
+  EXPECT_EQ(SendRaw(port_, line + "Host: a\r\n\r\n", "127.0.0.3").status, 503);  // No gateway.
+  held.clear();
+
+  const auto start = std::chrono::steady_clock::now();
+  const platform::Descriptor slow = ConnectTo(port_, "127.0.0.2");
+  send(slow.Number(), line.data(), line.size(), MSG_NOSIGNAL);
+  pollfd answer = {slow.Number(), POLLIN, 0};
+  for (int i = 0; i < 20 && poll(&answer, 1, 1000) == 0; ++i) {
+    send(slow.Number(), "X: y\r\n", 6, MSG_NOSIGNAL);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(ReadReply(slow).status, 408);
+  EXPECT_GT(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(12));
+
+  const std::string last = line + "Host: a\r\nConnection: close\r\n\r\n";
+  send(kept.Number(), last.data(), last.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadReply(kept).status, 503);
 }
 
 TEST_F(HttpsdTest, RulesOnAnAccessListByItsFirstMatch) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <random>
 #include <set>
@@ -139,6 +141,147 @@ TEST(Load, LeavesNoWrongPageAndNothingBehindThoughTheGatewayIsKilled) {
   // Under the address sanitizer, a leak makes these fail.
   EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
   EXPECT_EQ(site.Server().Stop(), 0) << site.Server().Output();
+}
+
+// Half of the requests are new searches, and half are pages of the one query that everybody pages
+// through, which is thus always in use: it must not keep the caches from evicting the others. The
+// rate of the last minute keeps up with that of the first, and the gateway's memory levels off.
+TEST(Load, KeepsItsPaceWhileOneQueryIsAlwaysInUse) {
+  constexpr int MINUTES = 5;
+  constexpr int SAMPLES_A_MINUTE = 4;
+  const int connections = IsLongRun() ? 200 : 20;
+  const auto minute = IsLongRun() ? std::chrono::milliseconds(60s) : 1000ms;
+  WebSite site;
+  std::array<std::atomic<size_t>, MINUTES + 1> served = {};
+  std::atomic<size_t> asked = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::vector<std::jthread> clients;
+    for (int client = 0; client < connections; ++client) {
+      // One visitor, as a load tool on one machine is, with one cache of queries.
+      clients.emplace_back([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+          const size_t number = asked++;
+          const std::string target =
+              number % 2 == 0
+                  ? "/kbx/guide/query=hobby+or+x" + std::to_string(number) + "/doc/{@1}/hits_only"
+                  : "/kbx/guide/query=*/doc/{@" + std::to_string(1 + number / 2 % 70) + "}";
+          const HttpReply reply = site.Get(target);
+          ASSERT_EQ(reply.status, 200) << target << "\n" << reply.body;
+          const auto minutes = (std::chrono::steady_clock::now() - start) / minute;
+          ++served[std::min<size_t>(minutes, MINUTES)];
+        }
+      });
+    }
+    std::vector<size_t> memory;
+    for (int sample = 1; sample <= MINUTES * SAMPLES_A_MINUTE && !testing::Test::HasFailure();
+         ++sample) {
+      std::this_thread::sleep_until(start + sample * minute / SAMPLES_A_MINUTE);
+      memory.push_back(Holdings(site.Gateway()).memory);
+      std::cout << "At minute " << std::fixed << std::setprecision(2)
+                << static_cast<double>(sample) / SAMPLES_A_MINUTE << ": gateway "
+                << memory.back() / 1024 << " KB\n"
+                << std::flush;
+    }
+    const double seconds = std::chrono::duration<double>(minute).count();
+    const double first = served.front() / seconds, last = served[MINUTES - 1] / seconds;
+    std::cout << connections << " connections: " << std::setprecision(0) << first
+              << " requests a second in the first minute, " << last << " in the last ("
+              << std::setprecision(2) << last / first << " of the first); gateway "
+              << memory[SAMPLES_A_MINUTE - 1] / 1024 << " KB after the first minute, "
+              << memory.back() / 1024 << " KB at the end\n";
+    // The address sanitizer holds freed memory back, and slows each request unevenly.
+    if (!testing::Test::HasFailure() && MAX_MEMORY != SIZE_MAX) {
+      // Seconds on a busy machine vary more than minutes do.
+      EXPECT_GE(last, (IsLongRun() ? 0.8 : 0.5) * first);
+      // Once the caches are full, what is left is the allocator's slack.
+      EXPECT_LT(memory.back(), memory[SAMPLES_A_MINUTE - 1] * 1.1);
+    }
+  }
+  EXPECT_LT(Holdings(site.Gateway()).memory, MAX_MEMORY);
+  EXPECT_EQ(site.Gateway().Stop(), 0) << site.Gateway().Output();
+}
+
+// Connections that send a header line, or a byte of their body, every ten seconds, and come again
+// when they are sent away. They are a visitor that pays 1,100 connections to shut the others out.
+class SlowClients {
+ public:
+  SlowClients(int port, size_t count) : port_(port), connections_(count) {
+    for (size_t i = 0; i < count; ++i) Begin(i);
+    sender_ = std::jthread([this](const std::stop_token& stop) { Trickle(stop); });
+  }
+
+  size_t TimedOut() const { return timed_out_; }
+  size_t Refused() const { return refused_; }
+
+ private:
+  static constexpr auto INTERVAL = 10s;
+  static constexpr char FROM[] = "127.0.0.2";
+
+  void Begin(size_t i) {
+    connections_[i] = ConnectTo(port_, FROM);
+    const std::string head = i % 2 == 0 ? "GET /kbx/guide HTTP/1.1\r\nHost: a\r\n"
+                                        : "POST /kbx/guide HTTP/1.1\r\nHost: a\r\n"
+                                          "Content-Length: 1000\r\n\r\nq";
+    send(connections_[i].Number(), head.data(), head.size(), MSG_NOSIGNAL);
+  }
+
+  void Trickle(const std::stop_token& stop) {
+    for (auto next = std::chrono::steady_clock::now() + INTERVAL; !stop.stop_requested();) {
+      std::this_thread::sleep_for(100ms);
+      // What comes back is an answer that sends it away: it comes again.
+      for (size_t i = 0; i < connections_.size(); ++i) {
+        char answer[4096];
+        const ssize_t count = recv(connections_[i].Number(), answer, sizeof answer, MSG_DONTWAIT);
+        if (count == -1) continue;
+        const std::string_view status(answer, std::max<ssize_t>(count, 0));
+        if (status.starts_with("HTTP/1.1 408 ")) ++timed_out_;
+        if (status.starts_with("HTTP/1.1 503 ")) ++refused_;
+        Begin(i);
+      }
+      if (std::chrono::steady_clock::now() < next) continue;
+      next += INTERVAL;
+      for (size_t i = 0; i < connections_.size(); ++i) {
+        const std::string_view more = i % 2 == 0 ? "X-Slow: yes\r\n" : "q";
+        send(connections_[i].Number(), more.data(), more.size(), MSG_NOSIGNAL);
+      }
+    }
+  }
+
+  const int port_;
+  std::vector<platform::Descriptor> connections_;
+  std::atomic<size_t> timed_out_ = 0;
+  std::atomic<size_t> refused_ = 0;
+  std::jthread sender_;
+};
+
+TEST(Load, ServesAVisitorWithinSecondsWhileSlowClientsHoldTheirConnections) {
+  constexpr size_t SLOW_CONNECTIONS = 1100;
+  constexpr auto MOST_WAITED = 5s;
+  WebSite site;
+  const std::string page = site.Get("/kbx/guide").body;
+  const SlowClients slow(site.Port(), SLOW_CONNECTIONS);
+  const auto start = std::chrono::steady_clock::now();
+  const auto time = IsLongRun() ? 300s : 12s;
+  std::chrono::duration<double> longest{0};
+  size_t visits = 0;
+  for (; std::chrono::steady_clock::now() - start < time; ++visits) {
+    const auto asked = std::chrono::steady_clock::now();
+    const HttpReply reply = site.Get("/kbx/guide");
+    longest =
+        std::max<std::chrono::duration<double>>(longest, std::chrono::steady_clock::now() - asked);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    ASSERT_EQ(reply.body, page);
+    std::this_thread::sleep_for(500ms);
+  }
+  std::cout << SLOW_CONNECTIONS << " slow connections, answered 408 " << slow.TimedOut()
+            << " times and 503 " << slow.Refused() << " times, and begun again; " << visits
+            << " visits, the longest took " << longest.count() << " s\n";
+  EXPECT_LT(longest, MOST_WAITED);
+  // Those beyond the one address's share are sent away at once, and the others once their time is
+  // up: a head's after ten seconds, a body's after thirty more.
+  EXPECT_GT(slow.Refused(), 0u);
+  EXPECT_GE(slow.TimedOut(), IsLongRun() ? SLOW_CONNECTIONS : 1);
 }
 
 // Puts the Bible in the place of the field guide, and answers its words.

@@ -54,6 +54,10 @@ platform::Descriptor ConnectTo(int port, const std::string& from) {
 HttpReply SendRaw(int port, std::string_view request, const std::string& from) {
   const platform::Descriptor connection = ConnectTo(port, from);
   send(connection.Number(), request.data(), request.size(), MSG_NOSIGNAL);
+  return ReadReply(connection);
+}
+
+HttpReply ReadReply(const platform::Descriptor& connection) {
   std::string text;
   char buffer[16384];
   for (ssize_t count; (count = recv(connection.Number(), buffer, sizeof buffer, 0)) > 0;) {

@@ -19,6 +19,8 @@ platform::Descriptor ConnectTo(int port, const std::string& from = "127.0.0.1");
 
 // Sends the bytes as they are, and reads one reply.
 HttpReply SendRaw(int port, std::string_view request, const std::string& from = "127.0.0.1");
+// The reply that comes on a connection.
+HttpReply ReadReply(const platform::Descriptor& connection);
 HttpReply Send(int port, const std::string& method, const std::string& target,
                const std::string& body, const std::string& from = "127.0.0.1");
 HttpReply Get(int port, const std::string& target, const std::string& from = "127.0.0.1");

@@ -67,6 +67,16 @@ TEST_F(Progress, IsReportedAtTheIntervalAndThenUntilTheCallerStops) {
   }
 }
 
+// Each lookup ticks at every page that it fetches, and the nodes tick between them.
+TEST_F(Progress, LooksUpAnOperandThatRepeatsOnce) {
+  const Query once = {Word("s*")};
+  const Query thrice = {Word("s*"), Word("s*"), {QN_AND}, Word("s*"), {QN_OR}};
+  EXPECT_EQ(Find(thrice), Find(once));
+  const int single = TicksOf(once);
+  ASSERT_GT(single, 10);
+  EXPECT_LE(TicksOf(thrice), single + std::ssize(thrice));
+}
+
 TEST_F(Progress, StoppingLeavesWhatWasFoundSoFar) {
   const Query phrase = {Word("the"), Word("s*"), {QN_AND}, {QN_PHRASE, 3 << 16 | 4}};
   for (const Query& query : {Query{Word("s*")}, phrase}) {
