@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "platform/system/file.h"
@@ -30,7 +31,7 @@ constexpr std::string_view REASONS[] = {
     "",
     "",
     /* 17 */ "that name exists already",
-    /* 18 */ "what it names does not exist",
+    /* 18 */ "it does not exist",
     /* 19 */ "the user name or the password is wrong",
     /* 20 */ "",
     /* 21 */ "the account is refused",
@@ -115,7 +116,30 @@ FailureSubject::FailureSubject(std::string action, std::string path)
   current_subject = this;
 }
 
+FailureSubject::FailureSubject(std::string_view action, std::string_view infobase_path)
+    : FailureSubject(std::string(action) + " in '" +
+                         std::filesystem::path(infobase_path).filename().string() + "'",
+                     std::string(infobase_path)) {}
+
 FailureSubject::~FailureSubject() { current_subject = outer_; }
+
+std::string RecordIdText(const RecordId& id) {
+  std::string text;
+  for (const uint32_t part : id.parts) text += (text.empty() ? "" : ":") + std::to_string(part);
+  return text;
+}
+
+std::string RecordWords(const RecordId& id) { return "the record " + RecordIdText(id); }
+
+std::string PositionWords(uint32_t position, std::string_view list) {
+  return "the record at " + std::to_string(position) + " of " + std::string(list);
+}
+
+std::string ObjectWords(uint32_t id) { return "the object " + std::to_string(id); }
+
+std::string ObjectWords(const char* name) {
+  return "the object '" + std::string(name != nullptr ? name : "") + "'";
+}
 
 std::string EngineFailureWords(std::string_view engine_text) {
   const auto prefix = ReadPrefix(engine_text);
