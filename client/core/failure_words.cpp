@@ -1,6 +1,7 @@
 #include "client/core/failure_words.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,8 @@
 namespace kestrune::client {
 namespace {
 
+constexpr std::string_view IN_USE = "the file is in use by another program";
+
 // By the engine's message index.
 constexpr std::string_view REASONS[] = {
     /* 0 */ "the file cannot be created",
@@ -18,7 +21,7 @@ constexpr std::string_view REASONS[] = {
     /* 2 */ "the file cannot be read",
     /* 3 */ "the file cannot be read",
     /* 4 */ "the file cannot be written, as when the disk is full",
-    /* 5 */ "the file is in use by another program",
+    /* 5 */ IN_USE,
     /* 6 */ "a lock on the file cannot be released",
     /* 7 */ "the file cannot be closed",
     /* 8 */ "the language tables are missing",
@@ -37,7 +40,9 @@ constexpr std::string_view REASONS[] = {
     /* 21 */ "the account is refused",
     /* 22 */ "it changed while it was being read",
     /* 23 */ "the word dictionary cannot be opened",
-    /* 24 */ "the cached file cannot be read back",
+    /* 24 */
+    "the file is damaged, or another program never finished its commit: a page is newer "
+    "than the file",
     /* 25 */ "there is no page memory left",
     /* 26 */ "write access is needed",
     /* 27 */ "no layer above the file can be written",
@@ -96,14 +101,19 @@ std::optional<std::pair<std::string_view, int>> ReadPrefix(std::string_view text
   return std::pair{text.substr(0, end + END.size()), message};
 }
 
-// Why the system would not let us have the file, where it can say.
+// Why the system would not let us have the file, where it can say: as the engine would have it,
+// to read and then to write, beside whatever other programs have it open.
 std::string FileReason(const std::string& path) {
   if (!platform::FileExists(path)) return "the file does not exist";
   if (platform::FolderExists(path)) return "that is a folder";
-  if (!platform::File::Open(path, platform::Access::READ, platform::Sharing::READ_WRITE)) {
-    std::string text = platform::SystemErrorText(platform::LastSystemError());
-    if (!text.empty())
+  for (const platform::Access access : {platform::Access::READ, platform::Access::READ_WRITE}) {
+    if (platform::File::Open(path, access, platform::Sharing::READ_WRITE)) continue;
+    const int error = platform::LastSystemError();
+    if (error == EBUSY) return std::string(IN_USE);
+    std::string text = platform::SystemErrorText(error);
+    if (!text.empty()) {
       text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
     return text;
   }
   return {};
