@@ -84,7 +84,7 @@ KbxStatus Kbx_GetRecordID(SetHandle* set, uint32_t position, RecordId* id) {
 KbxStatus Kbx_FindRecordByID(SetHandle* set, const RecordId* id, uint32_t* position,
                              int* comparison) {
   return Guarded([&] {
-    const FailureSubject subject("find " + RecordWords(*id) + " in a set", set->infobase.path);
+    const FailureSubject subject("find " + RecordWords(*id), set->infobase.path);
     const RecordPath path = set->infobase.record_ids.RecordIdToEnginePath(*id);
     StorePlace(LocateInSet(set->Engine(), path), position, comparison);
   });

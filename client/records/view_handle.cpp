@@ -122,7 +122,7 @@ KbxStatus KbxX_GetRecordID(ViewHandle* view, uint32_t position, RecordId* id) {
 KbxStatus KbxX_FindRecordByID(ViewHandle* view, const RecordId* id, uint32_t* position,
                               int* comparison) {
   return Guarded([&] {
-    const FailureSubject subject("find " + RecordWords(*id) + " in a view", view->infobase.path);
+    const FailureSubject subject("find " + RecordWords(*id), view->infobase.path);
     const SetPlace place =
         LocateInSet(view->list.get(), view->infobase.record_ids.RecordIdToEnginePath(*id));
     *position = place.position + 1;

@@ -201,6 +201,7 @@ class DocumentPage {
 }  // namespace
 
 void RunDocumentCommand(DocumentView& view, Page& page) {
+  const FailurePlace place(page.PlaceWords("doc"));
   DocumentPage document(view, page);
   std::visit(document, document.Read());
 }

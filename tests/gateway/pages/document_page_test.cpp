@@ -81,6 +81,16 @@ TEST_F(DocumentPage, RedirectsToWhereACommandLeads) {
             HtmlPage("Document", "<H2>There were <B>0</B> results for this operation</H2>"));
 }
 
+// After the numbers, what failed, on what, and on which page.
+TEST_F(DocumentPage, SaysWhichRecordItCannotFind) {
+  Start();
+  EXPECT_EQ(
+      Ask("/guide/query=kestrel/doc/{999}"),
+      std::string(1, '\0') +
+          "Content-type: text/plain\r\n\r\nERROR: (1:5:165:617) ERROR 18.998: Cannot find "
+          "the record 999:0:0:0 in 'guide.kbx': it does not exist. At guide/doc/{999}.\n\n\n");
+}
+
 TEST_F(DocumentPage, FollowsAJumpLinkWithoutTreatingItAsASearch) {
   Start();
   const std::string place = "/guide/query=[jump!3A!27barn+owl!27!27s+page!27]/doc/{@55}/hits_only?";
