@@ -62,8 +62,8 @@ struct LinkAddress {
 };
 
 // Tags are written only when something is about to be shown, so that formats which come and go
-// around nothing leave no trace.
-// Without a page to write to, it only follows the record, to tell whether a hit shows.
+// around nothing leave no trace. Without a page to write to, it only follows the record, to tell
+// whether a hit shows.
 class RecordWriter {
  public:
   RecordWriter(const Page& page, Page* out, uint32_t position)
