@@ -1,7 +1,9 @@
 #include "client/core/failure_words.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 #include "platform/system/file.h"
@@ -10,6 +12,8 @@
 namespace kestrune::client {
 namespace {
 
+constexpr std::string_view IN_USE = "the file is in use by another program";
+
 // By the engine's message index.
 constexpr std::string_view REASONS[] = {
     /* 0 */ "the file cannot be created",
@@ -17,7 +21,7 @@ constexpr std::string_view REASONS[] = {
     /* 2 */ "the file cannot be read",
     /* 3 */ "the file cannot be read",
     /* 4 */ "the file cannot be written, as when the disk is full",
-    /* 5 */ "the file is in use by another program",
+    /* 5 */ IN_USE,
     /* 6 */ "a lock on the file cannot be released",
     /* 7 */ "the file cannot be closed",
     /* 8 */ "the language tables are missing",
@@ -30,13 +34,15 @@ constexpr std::string_view REASONS[] = {
     "",
     "",
     /* 17 */ "that name exists already",
-    /* 18 */ "what it names does not exist",
+    /* 18 */ "it does not exist",
     /* 19 */ "the user name or the password is wrong",
     /* 20 */ "",
     /* 21 */ "the account is refused",
     /* 22 */ "it changed while it was being read",
     /* 23 */ "the word dictionary cannot be opened",
-    /* 24 */ "the cached file cannot be read back",
+    /* 24 */
+    "the file is damaged, or another program never finished its commit: a page is newer "
+    "than the file",
     /* 25 */ "there is no page memory left",
     /* 26 */ "write access is needed",
     /* 27 */ "no layer above the file can be written",
@@ -95,14 +101,19 @@ std::optional<std::pair<std::string_view, int>> ReadPrefix(std::string_view text
   return std::pair{text.substr(0, end + END.size()), message};
 }
 
-// Why the system would not let us have the file, where it can say.
+// Why the system would not let us have the file, where it can say: as the engine would have it,
+// to read and then to write, beside whatever other programs have it open.
 std::string FileReason(const std::string& path) {
   if (!platform::FileExists(path)) return "the file does not exist";
   if (platform::FolderExists(path)) return "that is a folder";
-  if (!platform::File::Open(path, platform::Access::READ, platform::Sharing::READ_WRITE)) {
-    std::string text = platform::SystemErrorText(platform::LastSystemError());
-    if (!text.empty())
+  for (const platform::Access access : {platform::Access::READ, platform::Access::READ_WRITE}) {
+    if (platform::File::Open(path, access, platform::Sharing::READ_WRITE)) continue;
+    const int error = platform::LastSystemError();
+    if (error == EBUSY) return std::string(IN_USE);
+    std::string text = platform::SystemErrorText(error);
+    if (!text.empty()) {
       text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
     return text;
   }
   return {};
@@ -115,7 +126,30 @@ FailureSubject::FailureSubject(std::string action, std::string path)
   current_subject = this;
 }
 
+FailureSubject::FailureSubject(std::string_view action, std::string_view infobase_path)
+    : FailureSubject(std::string(action) + " in '" +
+                         std::filesystem::path(infobase_path).filename().string() + "'",
+                     std::string(infobase_path)) {}
+
 FailureSubject::~FailureSubject() { current_subject = outer_; }
+
+std::string RecordIdText(const RecordId& id) {
+  std::string text;
+  for (const uint32_t part : id.parts) text += (text.empty() ? "" : ":") + std::to_string(part);
+  return text;
+}
+
+std::string RecordWords(const RecordId& id) { return "the record " + RecordIdText(id); }
+
+std::string PositionWords(uint32_t position, std::string_view list) {
+  return "the record at " + std::to_string(position) + " of " + std::string(list);
+}
+
+std::string ObjectWords(uint32_t id) { return "the object " + std::to_string(id); }
+
+std::string ObjectWords(const char* name) {
+  return "the object '" + std::string(name != nullptr ? name : "") + "'";
+}
 
 std::string EngineFailureWords(std::string_view engine_text) {
   const auto prefix = ReadPrefix(engine_text);

@@ -2,6 +2,8 @@
 // was asked to do, and on which file, record or object, and what each message means.
 #pragma once
 
+#include <kbx.h>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,9 @@ namespace kestrune::client {
 class FailureSubject {
  public:
   explicit FailureSubject(std::string action, std::string path = {});
+  // "read the record 1:2:3:4 in 'guide.kbx'": something inside the infobase at `infobase_path`,
+  // which is named by its file's name alone.
+  FailureSubject(std::string_view action, std::string_view infobase_path);
   FailureSubject(const FailureSubject&) = delete;
   ~FailureSubject();
 
@@ -22,6 +27,15 @@ class FailureSubject {
   std::string path_;
   const FailureSubject* outer_;
 };
+
+// A record's ID as a caller writes it, "1:2:3:4", and the record so named: "the record 1:2:3:4".
+std::string RecordIdText(const RecordId& id);
+std::string RecordWords(const RecordId& id);
+// "the record at 12 of a view".
+std::string PositionWords(uint32_t position, std::string_view list);
+// "the object 7", "the object 'logo'".
+std::string ObjectWords(uint32_t id);
+std::string ObjectWords(const char* name);
 
 // The engine's text, with its numbered prefix unchanged, followed by what failed, on what, and
 // why: "ERROR 60.0: Cannot open the infobase 'a.kbx': the file does not exist."

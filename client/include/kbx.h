@@ -90,8 +90,13 @@ KBX_API KbxStatus Kbx_Initialize(void);
 /* Undoes one Kbx_Initialize. */
 KBX_API void Kbx_Terminate(void);
 
-/* The text of the most recent failure in this process. A success does not clear it. The engine's
- * failures are numbers: "ERROR 18.998: " is its message 18, raised at the site 998. Often met:
+/* The text of the most recent failure in this process. A success does not clear it. An engine
+ * failure begins with its numbers, which a caller may read: "ERROR 18.998: " is the engine's
+ * message 18, raised at the site 998. Words follow them, what could not be done to what and why,
+ * as in "ERROR 18.998: Cannot read the record 12:0:0:0 in 'guide.kbx': it does not exist." or
+ * "ERROR 60.0: Cannot open the infobase 'a.kbx': the file does not exist."; where the system can
+ * tell, the reason says that the file does not exist, is a folder, is in use by another program,
+ * or that permission is denied. A failure of the library's own has words alone. Often met:
  *    0, 1  a file cannot be created, opened      41      another user has claimed the record
  *    4     a write failed, as on a full disk     45, 48  the file is no infobase, or is damaged
  *    8     there is no such language             60      the file does not exist

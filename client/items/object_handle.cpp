@@ -1,5 +1,6 @@
 #include "client/items/object_handle.h"
 
+#include "client/core/failure_words.h"
 #include "client/items/iterator_handle.h"
 
 using namespace kestrune;
@@ -8,6 +9,7 @@ using namespace kestrune::client;
 KbxStatus Kbx_CreateObject(VirezuduHandle* infobase, const char* class_name, const char* name,
                            ItemId* id, ObjectHandle** object) {
   return Guarded([&] {
+    const FailureSubject subject("create " + ObjectWords(name), infobase->path);
     NewResource created =
         CreateResourceStream(*infobase, name, infobase->object_classes.NumberOfOrNew(class_name));
     if (object != nullptr) {
@@ -23,6 +25,7 @@ KbxStatus Kbx_CreateObject(VirezuduHandle* infobase, const char* class_name, con
 
 KbxStatus Kbx_OpenObject(VirezuduHandle* infobase, const ItemId* id, ObjectHandle** object) {
   return Guarded([&] {
+    const FailureSubject subject("open " + ObjectWords(id->parts[0]), infobase->path);
     EngineResource stream = OpenResourceStream(*infobase, id->parts[0], OpenMode::READ);
     *object = new (infobase->pool) ObjectHandle(*infobase, id->parts[0], std::move(stream));
   });
@@ -30,6 +33,7 @@ KbxStatus Kbx_OpenObject(VirezuduHandle* infobase, const ItemId* id, ObjectHandl
 
 KbxStatus Kbx_ReadObject(ObjectHandle* object, void* buffer, uint32_t size, uint32_t* size_read) {
   return Guarded([&] {
+    const FailureSubject subject("read " + ObjectWords(object->id.parts[0]), object->infobase.path);
     const size_t count =
         ReadResourceStream(object->stream.get(), {static_cast<uint8_t*>(buffer), size});
     StoreIfWanted(size_read, static_cast<uint32_t>(count));
@@ -38,6 +42,8 @@ KbxStatus Kbx_ReadObject(ObjectHandle* object, void* buffer, uint32_t size, uint
 
 KbxStatus Kbx_WriteObject(ObjectHandle* object, const void* data, uint32_t size) {
   return Guarded([&] {
+    const FailureSubject subject("write " + ObjectWords(object->id.parts[0]),
+                                 object->infobase.path);
     object->written = true;
     object->infobase.NoteChange();
     WriteResourceStream(object->stream.get(), {static_cast<const uint8_t*>(data), size});
@@ -55,11 +61,16 @@ KbxStatus Kbx_CloseObject(ObjectHandle* object) {
 }
 
 KbxStatus Kbx_GetObjectSize(ObjectHandle* object, uint32_t* size) {
-  return Guarded([&] { *size = GetNamedResourceSize(object->infobase, object->id.parts[0]); });
+  return Guarded([&] {
+    const FailureSubject subject("read the size of " + ObjectWords(object->id.parts[0]),
+                                 object->infobase.path);
+    *size = GetNamedResourceSize(object->infobase, object->id.parts[0]);
+  });
 }
 
 KbxStatus Kbx_DestroyObject(VirezuduHandle* infobase, const char* class_name, const char* name) {
   return Guarded([&] {
+    const FailureSubject subject("destroy " + ObjectWords(name), infobase->path);
     const uint32_t id = infobase->object_classes.MemberId(class_name, name);
     const auto is_it = [id](const ObjectHandle& open) { return open.id.parts[0] == id; };
     if (infobase->objects.Find(is_it)) Fail(CLIENT_ERR_OBJECT_OPEN, name);
@@ -71,6 +82,7 @@ KbxStatus Kbx_DestroyObject(VirezuduHandle* infobase, const char* class_name, co
 KbxStatus Kbx_RenameObject(VirezuduHandle* infobase, const char* class_name, const char* old_name,
                            const char* new_name) {
   return Guarded([&] {
+    const FailureSubject subject("rename " + ObjectWords(old_name), infobase->path);
     RenameNamedResource(*infobase, old_name, infobase->object_classes.NumberOf(class_name),
                         new_name);
     infobase->Announce(EVENT_OBJECT_RENAMED, old_name, new_name);
@@ -79,16 +91,24 @@ KbxStatus Kbx_RenameObject(VirezuduHandle* infobase, const char* class_name, con
 
 KbxStatus Kbx_GetObjectID(VirezuduHandle* infobase, const char* class_name, const char* name,
                           ItemId* id) {
-  return Guarded([&] { *id = MakeItemId(infobase->object_classes.MemberId(class_name, name)); });
+  return Guarded([&] {
+    const FailureSubject subject("find " + ObjectWords(name), infobase->path);
+    *id = MakeItemId(infobase->object_classes.MemberId(class_name, name));
+  });
 }
 
 KbxStatus Kbx_GetObjectName(VirezuduHandle* infobase, const ItemId* id, char* name) {
-  return ExportResourceName(infobase, id, name);
+  return Guarded([&] {
+    const FailureSubject subject("find the name of " + ObjectWords(id->parts[0]), infobase->path);
+    Check(ExportResourceName(infobase, id, name));
+  });
 }
 
 KbxStatus Kbx_GetObjectClass(VirezuduHandle* infobase, const ItemId* id, char* class_name) {
-  return Guarded(
-      [&] { CopyName(infobase->object_classes.ClassOf(id->parts[0]).data(), class_name); });
+  return Guarded([&] {
+    const FailureSubject subject("find the class of " + ObjectWords(id->parts[0]), infobase->path);
+    CopyName(infobase->object_classes.ClassOf(id->parts[0]).data(), class_name);
+  });
 }
 
 KbxStatus Kbx_CreateObjectIterator(VirezuduHandle* infobase, const char* class_name,

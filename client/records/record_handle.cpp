@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/content/stream_writer.h"
+#include "client/core/failure_words.h"
 
 using namespace kestrune;
 using namespace kestrune::client;
@@ -17,12 +18,6 @@ RecordPath PathForChange(VirezuduHandle& infobase, const RecordId& id) {
 
 RecordHandle* FindOpen(VirezuduHandle& infobase, const RecordPath& path) {
   return infobase.records.Find([&](const RecordHandle& open) { return open.path == path; });
-}
-
-std::string FormatRecordId(const RecordId& id) {
-  std::string text;
-  for (const uint32_t part : id.parts) text += (text.empty() ? "" : ":") + std::to_string(part);
-  return text;
 }
 
 RecordHandle* CreateRecord(VirezuduHandle& infobase, const RecordPath* after, uint32_t level) {
@@ -64,6 +59,7 @@ RecordHandle::RecordHandle(VirezuduHandle& owner, const RecordId& record_id,
 KbxStatus Kbx_CreateRecord(VirezuduHandle* infobase, const RecordId* previous, const ItemId* level,
                            RecordId* id, RecordHandle** record) {
   return Guarded([&] {
+    const FailureSubject subject("create a record", infobase->path);
     infobase->Require(RIGHT_RECORDS);
     const RecordPath after =
         previous != nullptr ? PathForChange(*infobase, *previous) : RecordPath{};
@@ -77,6 +73,7 @@ KbxStatus Kbx_CreateRecord(VirezuduHandle* infobase, const RecordId* previous, c
 
 KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHandle** record) {
   return Guarded([&] {
+    const FailureSubject subject("open " + RecordWords(*id), infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
     const auto opened = Request(FE_OPEN_RECORD, infobase->Engine(),
                                 OpenRecordBlock{.path = &path, .mode = OpenMode::WRITE});
@@ -89,6 +86,7 @@ KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHan
 
 KbxStatus Kbx_WriteRecord(RecordHandle* record, int message, uintptr_t value1, uintptr_t value2) {
   return Guarded([&] {
+    const FailureSubject subject("write " + RecordWords(record->id), record->infobase.path);
     if (message != CONTENT_LEVEL) {
       return record->writer.WriteContentMessage(message, value1, value2);
     }
@@ -102,6 +100,7 @@ KbxStatus Kbx_WriteRecord(RecordHandle* record, int message, uintptr_t value1, u
 KbxStatus Kbx_CloseRecord(RecordHandle* record) {
   return Guarded([closing = std::unique_ptr<RecordHandle>(record)] {
     if (!closing) return;
+    const FailureSubject subject("write " + RecordWords(closing->id), closing->infobase.path);
     closing->ListUnlink();
     closing->infobase.NoteChange();
     CloseContentWriter(closing->writer, closing->stream);
@@ -111,8 +110,9 @@ KbxStatus Kbx_CloseRecord(RecordHandle* record) {
 
 KbxStatus Kbx_DestroyRecord(VirezuduHandle* infobase, const RecordId* id) {
   return Guarded([&] {
+    const FailureSubject subject("destroy " + RecordWords(*id), infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
-    if (FindOpen(*infobase, path)) Fail(CLIENT_ERR_RECORD_OPEN, FormatRecordId(*id));
+    if (FindOpen(*infobase, path)) Fail(CLIENT_ERR_RECORD_OPEN, RecordIdText(*id));
     Request(FE_DESTROY_RECORD, infobase->Engine(), DestroyRecordBlock{.path = &path});
     infobase->record_ids.Forget(path);
     infobase->Announce(EVENT_RECORD_DESTROYED, id);
@@ -120,11 +120,15 @@ KbxStatus Kbx_DestroyRecord(VirezuduHandle* infobase, const RecordId* id) {
 }
 
 KbxStatus Kbx_SetRecordLevel(VirezuduHandle* infobase, const RecordId* id, const ItemId* level) {
-  return Guarded([&] { SetLevel(*infobase, *id, PathForChange(*infobase, *id), *level); });
+  return Guarded([&] {
+    const FailureSubject subject("set the level of " + RecordWords(*id), infobase->path);
+    SetLevel(*infobase, *id, PathForChange(*infobase, *id), *level);
+  });
 }
 
 KbxStatus Kbx_LockRecord(VirezuduHandle* infobase, const RecordId* id) {
   return Guarded([&] {
+    const FailureSubject subject("lock " + RecordWords(*id), infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
     Request(FE_LOCK_RECORD, infobase->Engine(), RecordPathBlock{.path = &path});
   });

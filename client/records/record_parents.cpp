@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/core/enumeration.h"
+#include "client/core/failure_words.h"
 #include "client/records/record_reader.h"
 
 using namespace kestrune::client;
@@ -55,6 +56,7 @@ std::string HeadingText(VirezuduHandle& infobase, const RecordPath& path) {
 KbxStatus Kbx_EnumRecordParents(VirezuduHandle* infobase, const RecordId* id,
                                 RecordParentCallback callback, void* user_value) {
   return Guarded([&] {
+    const FailureSubject subject("find the headings above " + RecordWords(*id), infobase->path);
     for (const Parent& parent : ParentsOf(*infobase, *id)) {
       const RecordId parent_id = infobase->record_ids.EnginePathToRecordId(parent.path);
       if (!callback(user_value, &parent_id, &parent.level)) break;
@@ -65,6 +67,7 @@ KbxStatus Kbx_EnumRecordParents(VirezuduHandle* infobase, const RecordId* id,
 KbxStatus KbxX_GetRecordParents(VirezuduHandle* infobase, const RecordId* id,
                                 ParentHeadingCallback callback, void* user_value) {
   return Guarded([&] {
+    const FailureSubject subject("find the headings above " + RecordWords(*id), infobase->path);
     for (const Parent& parent : ParentsOf(*infobase, *id)) {
       if (!callback(user_value, &parent.level, HeadingText(*infobase, parent.path).c_str())) break;
     }

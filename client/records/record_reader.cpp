@@ -2,6 +2,7 @@
 
 #include "client/content/content_decoder.h"
 #include "client/content/hit_location.h"
+#include "client/core/failure_words.h"
 #include "client/core/stream_reader.h"
 #include "client/records/set_handle.h"
 
@@ -56,6 +57,7 @@ void kestrune::client::ReadRecordContent(VirezuduHandle& infobase, const RecordP
 KbxStatus Kbx_ReadRecord(VirezuduHandle* infobase, const RecordId* id, const ReadOptions* options,
                          ContentCallback callback, void* user_value) {
   return Guarded([&] {
+    const FailureSubject subject("read " + RecordWords(*id), infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     ReadRecordContent(*infobase, path, options, callback, user_value);
   });
@@ -63,6 +65,7 @@ KbxStatus Kbx_ReadRecord(VirezuduHandle* infobase, const RecordId* id, const Rea
 
 KbxStatus Kbx_GetRecordLevel(VirezuduHandle* infobase, const RecordId* id, ItemId* level) {
   return Guarded([&] {
+    const FailureSubject subject("read the level of " + RecordWords(*id), infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     const RecordLevelBlock record{.path = &path};
     *level = MakeItemId(Request(FE_GET_RECORD_LEVEL, infobase->Engine(), record).level_id);
@@ -71,6 +74,7 @@ KbxStatus Kbx_GetRecordLevel(VirezuduHandle* infobase, const RecordId* id, ItemI
 
 KbxStatus Kbx_GetRecordVersion(VirezuduHandle* infobase, const RecordId* id, uint32_t* version) {
   return Guarded([&] {
+    const FailureSubject subject("read the version of " + RecordWords(*id), infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     const GetRecordVersionBlock record{.path = &path};
     *version = Request(FE_GET_RECORD_VERSION, infobase->Engine(), record).version;

@@ -1,5 +1,6 @@
 #include "client/records/set_handle.h"
 
+#include "client/core/failure_words.h"
 #include "client/records/record_reader.h"
 
 using namespace kestrune::client;
@@ -75,6 +76,7 @@ uint32_t Kbx_GetRecordCount(SetHandle* set) { return set->record_count; }
 
 KbxStatus Kbx_GetRecordID(SetHandle* set, uint32_t position, RecordId* id) {
   return Guarded([&] {
+    const FailureSubject subject("find " + PositionWords(position, "a set"), set->infobase.path);
     *id = set->infobase.record_ids.EnginePathToRecordId(PathInSet(set->Engine(), position));
   });
 }
@@ -82,6 +84,7 @@ KbxStatus Kbx_GetRecordID(SetHandle* set, uint32_t position, RecordId* id) {
 KbxStatus Kbx_FindRecordByID(SetHandle* set, const RecordId* id, uint32_t* position,
                              int* comparison) {
   return Guarded([&] {
+    const FailureSubject subject("find " + RecordWords(*id), set->infobase.path);
     const RecordPath path = set->infobase.record_ids.RecordIdToEnginePath(*id);
     StorePlace(LocateInSet(set->Engine(), path), position, comparison);
   });

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/core/failure_words.h"
 #include "client/records/record_reader.h"
 
 using namespace kestrune::client;
@@ -82,7 +83,10 @@ KbxStatus FindHit(const ViewHandle& view, int mode, uint32_t position, uint32_t&
 }  // namespace
 
 KbxStatus KbxX_CreateView(VirezuduHandle* infobase, ViewNotifyCallback, void*, ViewHandle** view) {
-  return Guarded([&] { *view = new (infobase->pool) ViewHandle(*infobase); });
+  return Guarded([&] {
+    const FailureSubject subject("make a view", infobase->path);
+    *view = new (infobase->pool) ViewHandle(*infobase);
+  });
 }
 
 void KbxX_DestroyView(ViewHandle* view) { delete view; }
@@ -109,13 +113,16 @@ KbxStatus KbxX_SetViewedSets(ViewHandle* view, uint32_t sets) {
 }
 
 KbxStatus KbxX_GetRecordID(ViewHandle* view, uint32_t position, RecordId* id) {
-  return Guarded(
-      [&] { *id = view->infobase.record_ids.EnginePathToRecordId(view->PathAt(position)); });
+  return Guarded([&] {
+    const FailureSubject subject("find " + PositionWords(position, "a view"), view->infobase.path);
+    *id = view->infobase.record_ids.EnginePathToRecordId(view->PathAt(position));
+  });
 }
 
 KbxStatus KbxX_FindRecordByID(ViewHandle* view, const RecordId* id, uint32_t* position,
                               int* comparison) {
   return Guarded([&] {
+    const FailureSubject subject("find " + RecordWords(*id), view->infobase.path);
     const SetPlace place =
         LocateInSet(view->list.get(), view->infobase.record_ids.RecordIdToEnginePath(*id));
     *position = place.position + 1;
@@ -137,6 +144,7 @@ KbxStatus KbxX_ReadRecord(ViewHandle* view, uint32_t position, ContentCallback c
                           void* user_value) {
   if (position == 0 || position > view->list_count) return SetClientError(CLIENT_ERR_END_OF_DATA);
   return Guarded([&] {
+    const FailureSubject subject("read " + PositionWords(position, "a view"), view->infobase.path);
     ReadOptions options = view->options;
     if (options.query_set != nullptr) options.query_set = view->hits.get();
     ReadRecordContent(view->infobase, view->PathAt(position), &options, callback, user_value);
@@ -190,6 +198,7 @@ KbxStatus KbxX_Search(ViewHandle* view, const char* query) {
 KbxStatus KbxX_AsyncSearch(ViewHandle* view, const char* query, QueryProgressCallback progress,
                            void* user_value) {
   return Guarded([&] {
+    const FailureSubject subject("search", view->infobase.path);
     SetHandle* found = nullptr;
     Check(Kbx_AsyncCreateQuerySet(&view->infobase, query, progress, user_value, &found));
     view->hits.reset(found);

@@ -10,6 +10,7 @@ namespace kestrune::gateway {
 namespace {
 
 SessionHandle* guest_session = nullptr;
+thread_local const FailurePlace* current_place = nullptr;
 
 std::string ClientErrorText() {
   const char* text = Kbx_GetError();
@@ -36,10 +37,17 @@ void LogOutGuest() {
 
 SessionHandle* GuestSession() { return guest_session; }
 
+FailurePlace::FailurePlace(std::string words) : words_(std::move(words)), outer_(current_place) {
+  current_place = this;
+}
+
+FailurePlace::~FailurePlace() { current_place = outer_; }
+
 void Require(KbxStatus status, int line, std::string_view preface) {
   if (status == STATUS_OK) return;
-  Raise(ErrorCode::REQUEST, status, {Source::REQUESTS, line},
-        std::string(preface) + ClientErrorText());
+  std::string text = std::string(preface) + ClientErrorText();
+  if (current_place != nullptr) text += " At " + current_place->words_ + ".";
+  Raise(ErrorCode::REQUEST, status, {Source::REQUESTS, line}, text);
 }
 
 RecordId ParseIdentifier(std::string_view text) {

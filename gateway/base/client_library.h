@@ -28,8 +28,23 @@ void LogOutGuest();
 // Null when there is none.
 SessionHandle* GuestSession();
 
-// Raises a request error with the library's text, after `preface`, unless `status` is STATUS_OK.
-// The ClientLock must still be held.
+// Names the page that a request asks for while it lives, so that the client failures which the
+// request raises say where they happened: "At guide/doc/{@9}."
+class [[nodiscard]] FailurePlace {
+ public:
+  explicit FailurePlace(std::string words);
+  FailurePlace(const FailurePlace&) = delete;
+  ~FailurePlace();
+
+ private:
+  friend void Require(KbxStatus status, int line, std::string_view preface);
+
+  std::string words_;
+  const FailurePlace* outer_;
+};
+
+// Raises a request error with the library's text, after `preface` and followed by the page's
+// place, unless `status` is STATUS_OK. The ClientLock must still be held.
 void Require(KbxStatus status, int line, std::string_view preface = {});
 
 // A record of kbx.h that is empty but for its size.

@@ -162,7 +162,8 @@ platform::Profile LoadProfile(const std::string& file_name) {
   const std::string path = platform::Profile::Locate(file_name);
   std::optional<platform::Profile> profile = platform::Profile::Load(file_name);
   if (!profile) {
-    Raise(ErrorCode::FILE_OPEN, platform::LastSystemError(), {Source::FILE_OPEN, 120}, path);
+    const int error = platform::LastSystemError();
+    Raise(ErrorCode::FILE_OPEN, error, {Source::FILE_OPEN, 120}, FileOpenFailure(path, error));
   }
   WarnIfMissingFile(path);
   return std::move(*profile);

@@ -1,5 +1,7 @@
 #include "gateway/base/gateway_file.h"
 
+#include <cctype>
+#include <cerrno>
 #include <random>
 
 #include "gateway/base/gateway_error.h"
@@ -15,7 +17,28 @@ constexpr Site POSITIONING = {Source::FILE_ACCESS, 96};
 constexpr Site READING = {Source::FILE_ACCESS, 117};
 constexpr Site WRITING = {Source::FILE_ACCESS, 140};
 
+// In the words of a person, for the failures that people meet and can mend.
+std::string Reason(int error) {
+  switch (error) {
+    case ENOENT: return "the file does not exist";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "that is a folder";
+    case EINVAL: return "that is not a regular file";  // As a device or a pipe.
+    case EBUSY: return "the file is in use by another program";
+    case EFBIG: return "the file is too large";
+  }
+  std::string text = platform::SystemErrorText(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 }  // namespace
+
+std::string FileOpenFailure(std::string_view name, int error) {
+  const std::string file = name.empty() ? std::string("A file without a name") : std::string(name);
+  return error == 0 ? file : file + ": " + Reason(error);
+}
 
 std::optional<GatewayFile::Information> GatewayFile::FileExists(const std::string& path) {
   std::error_code error;
@@ -58,7 +81,9 @@ bool GatewayFile::Open(const std::string& name, uint16_t flags) {
 }
 
 void GatewayFile::OpenOrRaise(const std::string& name, uint16_t flags) {
-  if (!Open(name, flags)) Raise(ErrorCode::FILE_OPEN, platform::LastSystemError(), OPENING, name);
+  if (Open(name, flags)) return;
+  const int error = platform::LastSystemError();
+  Raise(ErrorCode::FILE_OPEN, error, OPENING, FileOpenFailure(name, error));
 }
 
 uint64_t GatewayFile::Size() const {

@@ -10,6 +10,10 @@
 
 namespace kestrune::gateway {
 
+// The text of an error 101: the file's name, and why the system would not open it, as
+// "/srv/a.bmp: the file does not exist". `error` is the system's number.
+std::string FileOpenFailure(std::string_view name, int error);
+
 // A regular file with a position: the request log, or a picture that an infobase links to.
 class GatewayFile {
  public:

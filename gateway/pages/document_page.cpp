@@ -71,7 +71,7 @@ class DocumentPage {
     const uint32_t last = view_.RecordCount();
     const auto to_hit = [&](bool applies, int mode, uint32_t otherwise) -> Answer {
       if (!applies) return ReadRun();
-      return Redirection{view_.FindHit(mode, position).value_or(otherwise)};
+      return Redirection{FindShownHit(mode, position).value_or(otherwise)};
     };
     const bool hits = view_.HasHitsToVisit();
 
@@ -90,6 +90,26 @@ class DocumentPage {
 
   RecordCollector Collector() const { return {view_, page_.configuration.options.browsers}; }
 
+  // A record whose hits all lie in hidden text is passed over, as its page would mark none. A jump
+  // query leads to its destination, which is never marked.
+  std::optional<uint32_t> FindShownHit(int mode, uint32_t position) {
+    const bool forward = mode == FIND_FIRST_HIT || mode == FIND_NEXT_HIT;
+    const int onward = forward ? FIND_NEXT_HIT : FIND_PREVIOUS_HIT;
+    for (auto found = view_.FindHit(mode, position); found; found = view_.FindHit(onward, *found)) {
+      if (!view_.HasHitsToVisit() || ShowsHit(*found)) return found;
+    }
+    return std::nullopt;
+  }
+
+  // On its page or in one of its notes and popups.
+  bool ShowsHit(uint32_t position) {
+    RecordCollector collector = Collector();
+    if (MarksHit(page_, collector.ReadRecord(position))) return true;
+    return std::ranges::any_of(collector.PopupsWithHits(), [&](int64_t popup) {
+      return MarksHit(page_, collector.ReadPopup(position, popup));
+    });
+  }
+
   Run ReadRun() {
     request_.Log(LogType::DOC, "Read", request_.record_address);
     Run run;
@@ -97,7 +117,7 @@ class DocumentPage {
     run.end = EndOfPage(run.first, size_, view_.RecordCount());
     run.more_follow = run.end <= view_.RecordCount();
     run.hit_follows =
-        run.more_follow && view_.HasHitsToVisit() && view_.FindHit(FIND_NEXT_HIT, run.end - 1);
+        run.more_follow && view_.HasHitsToVisit() && FindShownHit(FIND_NEXT_HIT, run.end - 1);
 
     RecordId id;
     Require(KbxX_GetRecordID(view_.Handle(), run.first, &id), 574);
@@ -181,6 +201,7 @@ class DocumentPage {
 }  // namespace
 
 void RunDocumentCommand(DocumentView& view, Page& page) {
+  const FailurePlace place(page.PlaceWords("doc"));
   DocumentPage document(view, page);
   std::visit(document, document.Read());
 }

@@ -31,6 +31,11 @@ Url Page::StandardObjectUrl(std::string_view name) const {
   return Url("%s/stdobject/%s", request.script_path, name);
 }
 
+std::string Page::PlaceWords(std::string_view kind) const {
+  std::string words = request.alias + "/" + std::string(kind);
+  return request.record_address.empty() ? words : words + "/" + request.record_address;
+}
+
 void Page::WriteLink(const Url& address, Markup command, Markup text) {
   Write("<A HREF=\"%s%s\">%s</A>\n", address, command, text);
 }

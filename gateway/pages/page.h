@@ -29,6 +29,9 @@ class Page : public PageWriter {
   Url ObjectUrl(const uint32_t (&id)[4]) const;
   Url StandardObjectUrl(std::string_view name) const;
 
+  // "guide/doc/{@9}", for the words of a failure on a page of that `kind`.
+  std::string PlaceWords(std::string_view kind) const;
+
   void WriteLink(const Url& address, Markup command, Markup text);
   void WriteDocLink(Markup text, uint32_t position, Markup command);
   void WriteTocLink(Markup text, uint32_t position, Markup command);

@@ -63,15 +63,27 @@ int RecordCollector::CollectRecordContent(void* collector, int message, uintptr_
 }
 
 bool RecordCollector::Receive(int message, uintptr_t value1, uintptr_t value2) {
-  if (message == CONTENT_GROUP_END) return record_.skip_depth-- != 0;
+  std::vector<int64_t>& open = record_.open_popups;
+  if (message == CONTENT_GROUP_END) {
+    if (!open.empty()) open.pop_back();
+    return record_.skip_depth-- != 0;
+  }
 
   const bool opens_popup = message == CONTENT_POPUP_LINK || message == CONTENT_GROUP_BEGIN;
   if (opens_popup && ++record_.popups_opened == record_.wanted_popup) {
     record_.skip_depth = 0;
     return true;
   }
-  if (record_.skip_depth == 0) Collect(message, value1, value2);
-  if (opens_popup) ++record_.skip_depth;
+  if (record_.skip_depth == 0) {
+    Collect(message, value1, value2);
+  } else if (message == CONTENT_HIT && value1 != 0 && !open.empty()) {
+    std::vector<int64_t>& marked = record_.popups_with_hits;
+    if (std::ranges::find(marked, open.back()) == marked.end()) marked.push_back(open.back());
+  }
+  if (opens_popup) {
+    ++record_.skip_depth;
+    open.push_back(record_.popups_opened);
+  }
   return true;
 }
 

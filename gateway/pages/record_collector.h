@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gateway/pages/format_catalog.h"
 #include "gateway/pages/query_view.h"
@@ -21,6 +22,8 @@ class RecordCollector {
   TokenList ReadRecord(uint32_t position) { return Read(position, 0, 648); }
   // The contents of one of them. They are numbered from 1, in the order in which they open.
   TokenList ReadPopup(uint32_t position, int64_t number) { return Read(position, number, 751); }
+  // The numbers of the notes and popups in which the last read passed over a hit.
+  std::vector<int64_t> PopupsWithHits() const { return record_.popups_with_hits; }
 
  private:
   static int CollectRecordContent(void* collector, int message, uintptr_t value1, uintptr_t value2);
@@ -44,7 +47,9 @@ class RecordCollector {
     TokenList tokens;
     int64_t wanted_popup = 0;
     int64_t popups_opened = 0;
-    int64_t skip_depth = 0;      // Messages are collected while this is 0.
+    int64_t skip_depth = 0;            // Messages are collected while this is 0.
+    std::vector<int64_t> open_popups;  // The numbers of those passed over, the innermost last.
+    std::vector<int64_t> popups_with_hits;
     size_t paragraph_start = 0;  // The index after the last level or paragraph break.
     size_t paragraph_text = 0;   // The index after that paragraph's own style and format.
     bool has_hit_anchor = false;

@@ -62,10 +62,14 @@ struct LinkAddress {
 };
 
 // Tags are written only when something is about to be shown, so that formats which come and go
-// around nothing leave no trace.
+// around nothing leave no trace. Without a page to write to, it only follows the record, to tell
+// whether a hit shows.
 class RecordWriter {
  public:
-  RecordWriter(Page& page, uint32_t position) : page_(page), position_(position) {}
+  RecordWriter(const Page& page, Page* out, uint32_t position)
+      : page_(page), out_(out), position_(position) {}
+
+  bool MarkedHit() const { return marked_hit_; }
 
   void operator()(const token::Level& level) {
     CloseAnchor();
@@ -105,6 +109,14 @@ class RecordWriter {
     formats_changed_ = std::exchange(link_shows_, false);
   }
 
+  // A hit is marked around what of it shows: its end mark follows its begin mark, even where the
+  // hit ends in hidden text, and a hit that shows nothing has neither.
+  void operator()(const token::Hit& hit) {
+    PrepareToShow();
+    hit_pending_ = hit.begin;
+    if (!hit.begin && std::exchange(hit_open_, false)) WriteHitMark(false);
+  }
+
   template <typename Visible>
   void operator()(const Visible& token) {
     if (PrepareToShow()) Show(token);
@@ -117,6 +129,17 @@ class RecordWriter {
   }
 
  private:
+  template <typename... Arguments>
+  void Write(Markup format, const Arguments&... arguments) {
+    if (out_ != nullptr) out_->Write(format, arguments...);
+  }
+  void WriteHitMark(bool begin) {
+    if (out_ != nullptr) out_->WriteHitMark(begin);
+  }
+  void WriteIcon(std::string_view name) {
+    if (out_ != nullptr) out_->WriteIcon(name);
+  }
+
   void Set(TextFormat& format, const TextFormat& value) {
     format = value;
     formats_changed_ = true;
@@ -147,39 +170,38 @@ class RecordWriter {
   void OpenParagraph() {
     CloseParagraph();
     open_rank_ = HeadingRank(effective_);
-    if (*open_rank_ == 0) return page_.Write("<P>");
-    page_.Write("<H%d>", *open_rank_);
+    if (*open_rank_ == 0) return Write("<P>");
+    Write("<H%d>", *open_rank_);
   }
 
   void CloseParagraph() {
     if (!open_rank_) return;
-    if (*open_rank_ == 0) return page_.Write("</P>\n");
-    page_.Write("</H%d>", *open_rank_);
+    if (*open_rank_ == 0) return Write("</P>\n");
+    Write("</H%d>", *open_rank_);
   }
 
   void WriteEmphasis(uint32_t wanted) {
     for (const auto& [attribute, on, off] : EMPHASES) {
-      if ((wanted ^ written_) & attribute) page_.Write(wanted & attribute ? on : off);
+      if ((wanted ^ written_) & attribute) Write(wanted & attribute ? on : off);
     }
     written_ = wanted;
   }
 
   // Nothing stands between a link and the text after it, which may begin with a stop.
   void CloseAnchor() {
-    if (std::exchange(anchor_open_, false)) page_.Write("</A>");
+    if (std::exchange(anchor_open_, false)) Write("</A>");
   }
 
   void Show(const token::Text& run) {
-    if (std::exchange(hit_pending_, false)) page_.WriteHitMark(true);
-    page_.Write("%s", RunningText{run.text});
+    if (std::exchange(hit_pending_, false)) {
+      WriteHitMark(true);
+      hit_open_ = marked_hit_ = true;
+    }
+    Write("%s", RunningText{run.text});
   }
-  void Show(const token::Tab&) { page_.Write(" "); }
-  void Show(const token::LineBreak&) { page_.Write("<BR>\n"); }
+  void Show(const token::Tab&) { Write(" "); }
+  void Show(const token::LineBreak&) { Write("<BR>\n"); }
   void Show(const token::HitAnchor&) {}
-  void Show(const token::Hit& hit) {
-    hit_pending_ = hit.begin;
-    if (!hit.begin) page_.WriteHitMark(false);
-  }
 
   void Show(const token::Object& object) {
     Url address = page_.ObjectUrl(object.id.parts);
@@ -188,13 +210,13 @@ class RecordWriter {
       address.Append("/%d,%d", int64_t{object.width} * scale.width / TWIPS_PER_INCH,
                      int64_t{object.height} * scale.height / TWIPS_PER_INCH);
     }
-    page_.Write("<IMG SRC=\"%s/object.gif?\" >", address);
+    Write("<IMG SRC=\"%s/object.gif?\" >", address);
   }
 
   void Show(const token::Note& note) {
-    page_.Write("<A HREF=\"%s\">", LinkAddress{page_, position_}(Link::Popup{note.number}));
-    page_.WriteIcon("note.gif");
-    page_.Write("</A>");
+    Write("<A HREF=\"%s\">", LinkAddress{page_, position_}(Link::Popup{note.number}));
+    WriteIcon("note.gif");
+    Write("</A>");
   }
 
   void Show(const Link& link) {
@@ -203,14 +225,14 @@ class RecordWriter {
                                        ? page_.configuration.FindAliasByTitle(*link.infobase_title)
                                        : page_.request.alias;
     const LinkAddress address = {page_, position_, Url("%s/%s", page_.request.script_path, alias)};
-    std::visit([&](const auto& target) { page_.Write("<A HREF=\"%s\">", address(target)); },
-               link.target);
+    std::visit([&](const auto& target) { Write("<A HREF=\"%s\">", address(target)); }, link.target);
     anchor_open_ = true;
     // The browser marks a link itself: its style shows only under a format that begins inside it.
     link_ = link.format;
   }
 
-  Page& page_;
+  const Page& page_;
+  Page* const out_;
   const uint32_t position_;
 
   // The formats in force, the strongest first.
@@ -226,7 +248,9 @@ class RecordWriter {
   bool link_shows_ = false;  // The link's format is part of that.
   bool formats_changed_ = false;
   bool paragraph_pending_ = false;
-  bool hit_pending_ = false;
+  bool hit_pending_ = false;  // A hit began, and nothing of it has shown yet.
+  bool hit_open_ = false;     // Its begin mark is written.
+  bool marked_hit_ = false;
 
   // The tags that are open.
   std::optional<int> open_rank_;
@@ -237,9 +261,15 @@ class RecordWriter {
 }  // namespace
 
 void WriteRecordHtml(Page& page, uint32_t position, const TokenList& tokens) {
-  RecordWriter writer(page, position);
+  RecordWriter writer(page, &page, position);
   for (const Token& token : tokens) std::visit(writer, token);
   writer.Finish();
+}
+
+bool MarksHit(const Page& page, const TokenList& tokens) {
+  RecordWriter follower(page, nullptr, 0);
+  for (const Token& token : tokens) std::visit(follower, token);
+  return follower.MarkedHit();
 }
 
 }  // namespace kestrune::gateway

@@ -102,6 +102,7 @@ void ShowTocPage(Page& page, const Contents& contents, uint32_t size) {
 }  // namespace
 
 void RunTocCommand(TocView& view, Page& page) {
+  const FailurePlace place(page.PlaceWords("toc"));
   const uint32_t size = page.display.toc_page.Items();
   const std::optional<Contents> contents = ReadContents(view, page.request, size);
   if (!contents) return page.SendPlainText("Error: Unknown TOC command\n");

@@ -1,6 +1,9 @@
 // Sessions and infobases, their properties, rights and events.
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "client/core/session_handle.h"
 #include "client/core/virezudu_handle.h"
@@ -8,6 +11,7 @@
 #include "platform/system/memory.h"
 #include "tests/client/support/client_test.h"
 #include "tests/client/support/engine_faults.h"
+#include "tests/support/child_process.h"
 
 namespace kestrune::test {
 namespace {
@@ -97,6 +101,68 @@ TEST_F(Infobases, SayInWordsWhyTheyCannotBeOpened) {
     EXPECT_THAT(Kbx_GetError(), MatchesRegex(words)) << name;
     if (infobase != nullptr) Kbx_CloseVirezudu(infobase);
   }
+}
+
+// What becomes of a sound infobase, and the words that each failure must bring.
+TEST_F(Infobases, SayInWordsWhyTheyCannotBeUsed) {
+  Append("a record");
+  Kbx_CloseVirezudu(std::exchange(infobase_, nullptr));
+  const std::string sound = platform::ReadWholeFile(path_).value();
+  constexpr size_t PAGE_SIZE = 4096;
+  const auto damage_page = [&](size_t page) {
+    std::string damaged = sound;
+    for (size_t i = 4; i < 8; ++i) damaged[page * PAGE_SIZE + i] ^= 0x5A;
+    ASSERT_TRUE(platform::ReplaceWholeFile(path_, damaged));
+  };
+  const auto forbid = [&] { std::filesystem::permissions(path_, std::filesystem::perms::none); };
+  // Another program has it open for writing, and lets no one else write.
+  std::optional<ChildProcess> holder;
+  const auto hold = [&] {
+    holder.emplace([&](Peer& parent) {
+      const auto held =
+          platform::File::Open(path_, platform::Access::READ_WRITE, platform::Sharing::READ);
+      EXPECT_TRUE(held.has_value());
+      parent.Signal();
+      parent.Await();
+    });
+    ASSERT_TRUE(holder->Await());
+  };
+  // Root reads and writes whatever the permissions say.
+  const bool permissions_hold = geteuid() != 0;
+
+  const struct {
+    std::string name;
+    std::function<void()> spoil;
+    bool applies;
+    std::string words;
+  } cases[] = {
+      {"the first page that the open reads is damaged", [&] { damage_page(1); }, true,
+       "ERROR 48[.][0-9]+: Cannot open the infobase '.*/test[.]kbx': the file is damaged.*[.]"},
+      {"no one may read it", forbid, permissions_hold,
+       "ERROR [0-9]+[.][0-9]+: Cannot open the infobase '.*/test[.]kbx': permission denied[.]"},
+      {"another program holds it", hold, true,
+       "ERROR [0-9]+[.][0-9]+: Cannot create a record in 'test[.]kbx': "
+       "the file is in use by another program[.]"},
+  };
+  for (const auto& [name, spoil, applies, words] : cases) {
+    if (!applies) {
+      std::cout << "Not run, as the permissions do not stop this user: " << name << "\n";
+      continue;
+    }
+    spoil();
+    VirezuduHandle* infobase = nullptr;
+    RecordHandle* record = nullptr;
+    if (Kbx_OpenVirezudu(session_, path_.c_str(), &infobase) == STATUS_OK) {
+      EXPECT_NE(Kbx_CreateRecord(infobase, nullptr, &TEXT_LEVEL, nullptr, &record), STATUS_OK);
+      Kbx_CloseVirezudu(infobase);
+    }
+    EXPECT_THAT(Kbx_GetError(), MatchesRegex(words)) << name;
+
+    holder.reset();
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(platform::ReplaceWholeFile(path_, sound));
+  }
+  infobase_ = OpenAgain();
 }
 
 TEST_F(Infobases, AreNotDestroyedWhileOpenAnywhere) {

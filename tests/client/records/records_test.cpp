@@ -1,4 +1,5 @@
 #include <bit>
+#include <functional>
 
 #include "client/records/record_handle.h"
 #include "tests/client/support/client_test.h"
@@ -151,6 +152,48 @@ TEST_F(Records, KnowTheirParents) {
   };
   Must(KbxX_GetRecordParents(infobase_, &verse, note_heading, &headings));
   EXPECT_THAT(headings, ElementsAre(std::string(511, 'b'), "c c"));
+}
+
+// The numbers stay first, for callers that read them; the words name the record or object.
+TEST_F(Records, AndObjectsAreNamedInTheWordsOfTheirFailures) {
+  const RecordId present = Append("here");
+  const RecordId missing = {{999, 0, 0, 0}};
+  SetHandle* all = AllRecords();
+  ViewHandle* view = nullptr;
+  Must(KbxX_CreateView(infobase_, nullptr, nullptr, &view));
+  const ItemId no_object = {{4242, 0, 0, 0}};
+  ItemId id;
+  ObjectHandle* object = nullptr;
+  RecordHandle* record = nullptr;
+  char name[KBX_NAME_SIZE];
+  int comparison = 0;
+  uint32_t position = 0;
+
+  const std::pair<std::function<KbxStatus()>, std::string> cases[] = {
+      {[&] { return Kbx_OpenRecord(infobase_, &missing, &record); },
+       "open the record 999:0:0:0 in 'test.kbx'"},
+      {[&] { return Kbx_ReadRecord(infobase_, &missing, nullptr, CollectText, nullptr); },
+       "read the record 999:0:0:0 in 'test.kbx'"},
+      {[&] { return Kbx_DestroyRecord(infobase_, &missing); },
+       "destroy the record 999:0:0:0 in 'test.kbx'"},
+      {[&] { return Kbx_FindRecordByID(all, &missing, &position, &comparison); },
+       "find the record 999:0:0:0 in 'test.kbx'"},
+      {[&] { return KbxX_FindRecordByID(view, &missing, &position, &comparison); },
+       "find the record 999:0:0:0 in 'test.kbx'"},
+      {[&] { return Kbx_GetObjectID(infobase_, "Bitmap", "logo", &id); },
+       "find the object 'logo' in 'test.kbx'"},
+      {[&] { return Kbx_OpenObject(infobase_, &no_object, &object); },
+       "open the object 4242 in 'test.kbx'"},
+      {[&] { return Kbx_GetObjectName(infobase_, &no_object, name); },
+       "find the name of the object 4242 in 'test.kbx'"},
+  };
+  for (const auto& [call, subject] : cases) {
+    EXPECT_NE(call(), STATUS_OK) << subject;
+    EXPECT_THAT(Kbx_GetError(),
+                testing::MatchesRegex("ERROR [0-9]+[.][0-9]+: Cannot " + subject + ": .+[.]"));
+  }
+  EXPECT_EQ(TextOf(present), "here");
+  KbxX_DestroyView(view);
 }
 
 }  // namespace

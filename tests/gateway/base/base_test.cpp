@@ -66,7 +66,7 @@ TEST(GatewayFile, OpensByItsFlags) {
   const test::TempFolder folder;
   const std::string path = folder.Path("a.txt");
   GatewayFile file, other;
-  EXPECT_EQ(TryFrame([&] { file.OpenOrRaise(path, 0); })->text, path);
+  EXPECT_EQ(TryFrame([&] { file.OpenOrRaise(path, 0); })->text, path + ": the file does not exist");
   EXPECT_FALSE(file.Open(folder.Path(), 0));
 
   ASSERT_TRUE(file.Open(path, GatewayFile::READ_WRITE | GatewayFile::CREATE_NEW));

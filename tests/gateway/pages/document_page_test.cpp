@@ -81,6 +81,16 @@ TEST_F(DocumentPage, RedirectsToWhereACommandLeads) {
             HtmlPage("Document", "<H2>There were <B>0</B> results for this operation</H2>"));
 }
 
+// After the numbers, what failed, on what, and on which page.
+TEST_F(DocumentPage, SaysWhichRecordItCannotFind) {
+  Start();
+  EXPECT_EQ(
+      Ask("/guide/query=kestrel/doc/{999}"),
+      std::string(1, '\0') +
+          "Content-type: text/plain\r\n\r\nERROR: (1:5:165:617) ERROR 18.998: Cannot find "
+          "the record 999:0:0:0 in 'guide.kbx': it does not exist. At guide/doc/{999}.\n\n\n");
+}
+
 TEST_F(DocumentPage, FollowsAJumpLinkWithoutTreatingItAsASearch) {
   Start();
   const std::string place = "/guide/query=[jump!3A!27barn+owl!27!27s+page!27]/doc/{@55}/hits_only?";
@@ -153,6 +163,91 @@ TEST_F(DocumentPage, LinksToObjectsAndOtherInfobasesButNotToPrograms) {
       "<P><IMG SRC=\"" + object + "/96,48/object.gif?\" ><A HREF=\"" + object +
           R"(/object.gif?">large</A><A HREF="/kbx/guide/query=[JUMP:'a!5Cb']/doc/{@1}?firsthit">there</A><A HREF="/kbx/Unknown_Title/query=[JUMP:'x']/doc/{@1}?firsthit">lost</A>run</P>
 )");
+}
+
+// Hidden text shows nothing, so a hit marks only what of it shows.
+class HiddenHits : public DocumentPage {
+ protected:
+  HiddenHits() {
+    InfobaseMaker book(path_, "Book");
+    auto hidden = Sized<CharFormat>();
+    hidden.mask = CHAR_HIDDEN;
+    hidden.hidden = 1;
+    const auto style = Get<ItemId>(Kbx_AddCharStyle, book.Handle(), "Secret", &hidden);
+    const auto field =
+        Get<ItemId>(Kbx_AddField, book.Handle(), "Secret", FIELD_TYPE_TEXT, 0, &hidden, nullptr);
+
+    book.Record("Nothing here.");
+    book.Record("Only ").Text("omega", CHAR_HIDDEN).Text(" hides.");
+    book.Record("An omega shows.");
+    book.Record("Only ").Text("omega", CHAR_HIDDEN).Text(" hides.");
+    book.Record("A note.").Note("An omega in it.");
+    // The cases of the table below, from record 6 on.
+    book.Record("Visible start ").Text("alpha", CHAR_HIDDEN).Text(" visible end");
+    book.Record("Visible start ").Text("beta ", CHAR_HIDDEN).Text("visible end");
+    book.Record("Visible ga").Text("mma hidden", CHAR_HIDDEN).Text(" end");
+    book.Record("Visible ").Text("del", CHAR_HIDDEN).Text("ta end");
+    book.Record("Visible ").Write(CONTENT_CHAR_STYLE, Value(&style)).Text("epsilon");
+    book.Write(CONTENT_CHAR_STYLE).Text(" end");
+    book.Record("Visible ").Write(CONTENT_FIELD, 1, Value(&field)).Text("zeta");
+    book.Write(CONTENT_FIELD, 0, Value(&field)).Text(" end");
+    book.Record("Visible eta ").Text("theta", CHAR_HIDDEN).Text(" end");
+    book.Record("Visible iota ").Text("kappa", CHAR_HIDDEN).Text(" lambda end").Commit();
+  }
+
+  std::string Record(uint32_t position, const std::string& query) {
+    return BodyOf(Ask("/guide/query=" + query + "/doc/{@" + std::to_string(position) + "}"));
+  }
+  std::string Command(const std::string& query, const std::string& from, const std::string& to) {
+    return Ask("/guide/query=" + query + "/doc/{@" + from + "}?" + to);
+  }
+  std::string To(const std::string& query, int position) {
+    return RedirectionTo("/guide/query=" + query + "/doc/{@" + std::to_string(position) + "}?");
+  }
+};
+
+TEST_F(HiddenHits, MarkOnlyWhatOfAHitShows) {
+  Start("", "DOCPAGESIZE=1\nBUTTONS=none");
+  const struct {
+    uint32_t position;
+    std::string query, shown;
+  } cases[] = {
+      {6, "alpha", "Visible start  visible end"},  // A hidden word, shown again after it.
+      {7, "beta", "Visible start visible end"},    // The hidden text ends after the word.
+      {8, "gamma", "Visible \xABga\xBB end"},      // It begins shown and ends hidden.
+      {9, "delta", "Visible \xABta\xBB end"},      // It begins hidden and ends shown.
+      {10, "epsilon", "Visible  end"},             // Hidden by a character style,
+      {11, "zeta", "Visible  end"},                // by a field.
+      // A phrase's words are its hits: one of them hidden,
+      {12, "!22eta+theta!22",
+       "Visible \xAB"
+       "eta\xBB  end"},
+      {13, "!22iota+kappa+lambda!22", "Visible \xABiota\xBB  \xABlambda\xBB end"},  // between two.
+  };
+  for (const auto& [position, query, shown] : cases) {
+    EXPECT_THAT(Record(position, query), HasSubstr("<P>" + shown + "</P>\n")) << query;
+  }
+}
+
+TEST_F(HiddenHits, LeadOnlyToRecordsWhereAHitShows) {
+  Start("", "DOCPAGESIZE=1\nBUTTONS=none");
+  EXPECT_EQ(Command("omega", "1", "firsthit"), To("omega", 3));
+  EXPECT_EQ(Command("omega", "1", "nexthit"), To("omega", 3));
+  EXPECT_EQ(Command("omega", "3", "nexthit"), To("omega", 13));  // None: the last record.
+  EXPECT_EQ(Command("omega", "9", "prevhit"), To("omega", 3));
+  EXPECT_EQ(Command("omega", "3", "prevhit"), To("omega", 1));
+  EXPECT_EQ(Command("omega", "1", "lasthit"), To("omega", 3));
+  EXPECT_EQ(Command("alpha", "1", "firsthit"), To("alpha", 1));  // Nothing of it shows.
+  EXPECT_EQ(Command("[note:+omega]", "1", "firsthit"), To("[note!3A+omega]", 5));  // In a note.
+  EXPECT_THAT(Record(1, "omega"), HasSubstr("{@1}?nexthit\"><I>next hit...</I>"));
+  EXPECT_THAT(Record(3, "omega"), testing::Not(HasSubstr("next hit...")));
+  EXPECT_THAT(Record(1, "alpha"), testing::Not(HasSubstr("next hit...")));
+
+  Stop();
+  Start("", "DOCPAGESIZE=1\nBUTTONS=none\nDISPLAYHIDDEN=YES");
+  EXPECT_EQ(Command("omega", "1", "firsthit"), To("omega", 2));
+  EXPECT_THAT(Record(6, "alpha"), HasSubstr("<P>Visible start \xAB"
+                                            "alpha\xBB visible end</P>\n"));
 }
 
 TEST(WebLink, IsKeptOnlyForABrowserAndAHarmlessAddress) {

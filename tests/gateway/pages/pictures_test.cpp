@@ -94,6 +94,8 @@ TEST_F(Pictures, AnObjectThatCannotBeShownGetsTheErrorReply) {
     linked = book.AddLinkedObject("Bitmap", "Linked", folder_.Path("dot.bmp"));
     book.AddLinkedObject("Bitmap", "Endless", "/dev/zero");
     book.AddLinkedObject("Bitmap", "Fifo", folder_.Path("fifo"));
+    book.AddLinkedObject("Bitmap", "Gone", folder_.Path("gone.bmp"));
+    book.AddLinkedObject("Bitmap", "Folder", folder_.Path(""));
     book.AddObject("Bitmap", "Broken", AsBytes("no bitmap"));
     book.AddObject("OLE", "A sheet", {});
     book.Commit();
@@ -103,11 +105,21 @@ TEST_F(Pictures, AnObjectThatCannotBeShownGetsTheErrorReply) {
             (Size{1, 1}));
   EXPECT_EQ(Ask("/guide/object/ole/a+sheet"), PLAIN_TEXT + "OBJECT: ole\n");
 
-  const std::pair<const char*, const char*> cases[] = {
-      {"{999,0,0,0}", ":165:314"},         {"bitmap/none", ":165:334"},
-      {"bitmap/broken", ":165:172"},       {"bitmap/linked/4097,1", ":165:172"},
-      {"bitmap/linked/-1,-1", ":165:172"}, {"bitmap/endless", ":211:120"},
-      {"bitmap/fifo", ":211:120"}};
+  // After the numbers, what failed, on what, and why.
+  const std::pair<const char*, std::string> cases[] = {
+      {"{999,0,0,0}",
+       ":165:314) ERROR 18.471: Cannot find the class of the object 999 in 'guide.kbx': "
+       "it does not exist."},
+      {"bitmap/none",
+       ":165:334) ERROR 18.372: Cannot find the object 'none' in 'guide.kbx': "
+       "it does not exist."},
+      {"bitmap/broken", ":165:172)"},
+      {"bitmap/linked/4097,1", ":165:172)"},
+      {"bitmap/linked/-1,-1", ":165:172)"},
+      {"bitmap/endless", ":211:120) /dev/zero: that is not a regular file\n"},
+      {"bitmap/fifo", ":211:120) " + folder_.Path("fifo") + ": that is not a regular file\n"},
+      {"bitmap/gone", ":211:120) " + folder_.Path("gone.bmp") + ": the file does not exist\n"},
+      {"bitmap/folder", ":211:120) " + folder_.Path("") + ": that is a folder\n"}};
   for (const auto& [object, site] : cases) {
     EXPECT_THAT(Ask("/guide/object/"s + object),
                 AllOf(StartsWith('\0' + PLAIN_TEXT + "ERROR: ("), testing::HasSubstr(site)))

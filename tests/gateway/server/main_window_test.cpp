@@ -86,7 +86,8 @@ TEST_F(Window, ShowsTheStatisticsAfreshAtEachTick) {
 
 TEST_F(Window, SaysWhyItCannotStart) {
   ui_.Message("WWW Server Error",
-              "Unable to initialize application: Unable to open file: /nowhere/log\n\n");
+              "Unable to initialize application: Unable to open file: /nowhere/log: the file does "
+              "not exist\n\n");
   EXPECT_FALSE(Serve("/nowhere/log"));
 }
 

@@ -141,6 +141,24 @@ TEST_F(Reading, SearchesFromTheFormAndWalksTheHits) {
   EXPECT_EQ(browser_.Evaluate("document.querySelector('textarea').value"), "");
 }
 
+// The kestrel's page hides the word "secretly": a hit on it shows no mark, and leads nowhere.
+TEST_F(Reading, MarksOnlyTheHitsThatShow) {
+  browser_.Open(site_.Url("/kbx/guide"));
+  Press(SEARCH);
+  Search("secretly | hovers");
+  Press(DOCUMENT);
+  EXPECT_THAT(Look("hidden-hit"), HasSubstr("The kestrel hovers over the café."));
+  EXPECT_EQ(PictureSizes("hitleft.gif"), "10x10");
+  EXPECT_EQ(PictureSizes("hitright.gif"), "10x10");
+
+  Press(SEARCH);
+  Search("secretly");
+  Press(DOCUMENT);
+  EXPECT_THAT(Look("hidden-hit-only"), HasSubstr("The kestrel hovers over the café."));
+  EXPECT_EQ(PictureSizes("hitright.gif"), "");
+  EXPECT_THAT(browser_.Text(), Not(HasSubstr("next hit")));
+}
+
 // The web server may pass a page's address on without its trailing '/', while the browser
 // resolves the page's addresses from the one it asked for.
 TEST_F(Reading, LeadsOnFromEveryPageWithOrWithoutATrailingSlash) {
