@@ -5,6 +5,7 @@
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/term_entries.h"
+#include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
 namespace {
@@ -97,7 +98,7 @@ void VirezuduManager::WriteHitChanges(const PendingHits& changes, uint16_t layer
         return change_definition(item);
       }
       case IndexKey::LEVEL:
-        if (LevelDefinition level; FindLevelById(key.id, level)) change_definition(level);
+        if (LevelDefinition level; FindLevelById(*this, key.id, level)) change_definition(level);
     }
   });
 }

@@ -244,37 +244,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // The item ID of every group, each as a position of one number.
   HitSet CollectReconcileGroupRecords() const;
 
-  // ---- Levels: imlevel ----
-
-  void feRemoveLevel(protocol::LevelIdBlock& block);
-  void feGetLevelId(protocol::GetLevelIdBlock& block);
-  void feEnumLevels(protocol::EnumLevelsBlock& block);
-  void feClaimLevelName(protocol::LevelIdBlock& block);
-  void feGetLevelName(protocol::GetLevelNameBlock& block);
-  void feAddLevel(protocol::AddLevelBlock& block);
-  void feRenameLevel(protocol::RenameLevelBlock& block);
-
-  bool FindLevelById(uint32_t level_id, LevelDefinition& level) const;
-  bool FindLevelByName(std::string_view name, LevelDefinition& level) const;
-
-  // Raises "not found" at `missing`.
-  LevelDefinition RequiredLevel(uint32_t level_id, Site missing) const;
-
-  // Loads the first of the levels whose names share the most leading characters with `name`, and
-  // answers that number. At 0 nothing is loaded.
-  size_t FindLevelByNamePrefix(std::string_view name, LevelDefinition& level) const;
-
-  // Reports the levels that match, in order, until `report(level, index)` answers true.
-  void ForEachLevel(std::string_view pattern,
-                    std::function<bool(LevelDefinition&, int32_t)> report) const;
-
-  // The order tumbler of the first level behind `order`; empty when there is none.
-  Tumbler NextLevelPosition(const Tumbler& order) const;
-
-  void ClaimLevelName(std::string_view name);
-  void ClaimLevelPosition(const Tumbler& order);
-  void ClaimLevelId(uint32_t level_id);
-
   // ---- The outline: level_sets.cpp. An unknown level gives the empty set. ----
 
   // The level IDs by depth; the first is the default level's. Valid until the next call.

@@ -4,6 +4,7 @@
 
 #include "engine/manager/entry/dispatch.h"
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
 namespace {
@@ -15,6 +16,11 @@ using Manager = VirezuduManager;
 template <typename Block>
 void CallWithBlock(Manager& manager, void (Manager::*handler)(Block&), MethodBlock& header) {
   (manager.*handler)(BlockOf<Block>(header));
+}
+
+template <typename Block>
+void CallWithBlock(Manager& manager, void (*handler)(Manager&, Block&), MethodBlock& header) {
+  handler(manager, BlockOf<Block>(header));
 }
 
 template <auto HANDLER>
@@ -48,13 +54,13 @@ constexpr struct {
     {FE_REMOVE_SET_FROM_GROUP, CHANGE, Call<&Manager::feRemoveSetFromGroup>},
     {FE_DESTROY_GROUP, CHANGE, Call<&Manager::feDestroyGroup>},
 
-    {FE_REMOVE_LEVEL, CHANGE, Call<&Manager::feRemoveLevel>},
-    {FE_GET_LEVEL_ID, READ, Call<&Manager::feGetLevelId>},
-    {FE_ENUM_LEVELS, READ, Call<&Manager::feEnumLevels>},
-    {FE_CLAIM_LEVEL_NAME, CHANGE, Call<&Manager::feClaimLevelName>},
-    {FE_GET_LEVEL_NAME, READ, Call<&Manager::feGetLevelName>},
-    {FE_ADD_LEVEL, CHANGE, Call<&Manager::feAddLevel>},
-    {FE_RENAME_LEVEL, CHANGE, Call<&Manager::feRenameLevel>},
+    {FE_REMOVE_LEVEL, CHANGE, Call<&feRemoveLevel>},
+    {FE_GET_LEVEL_ID, READ, Call<&feGetLevelId>},
+    {FE_ENUM_LEVELS, READ, Call<&feEnumLevels>},
+    {FE_CLAIM_LEVEL_NAME, CHANGE, Call<&feClaimLevelName>},
+    {FE_GET_LEVEL_NAME, READ, Call<&feGetLevelName>},
+    {FE_ADD_LEVEL, CHANGE, Call<&feAddLevel>},
+    {FE_RENAME_LEVEL, CHANGE, Call<&feRenameLevel>},
 
     {FE_CLOSE_RECORD, READ, Call<&Manager::feCloseRecord>},
     {FE_DESTROY_RECORD, CHANGE, Call<&Manager::feDestroyRecord>},

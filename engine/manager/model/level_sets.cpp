@@ -5,6 +5,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/level_entries.h"
+#include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
 namespace {
@@ -52,7 +53,7 @@ std::span<const uint32_t> VirezuduManager::LevelTable() {
     LevelCache cache;
     cache.stamp = ChangeCount();
     cache.level_ids = {DEFAULT_LEVEL_ID};
-    ForEachLevel("*", [&](const LevelDefinition& level, int32_t depth) {
+    ForEachLevel(*this, "*", [&](const LevelDefinition& level, int32_t depth) {
       return !StoreAtIndex(level.level_id, depth, cache.level_ids);
     });
     cache.members.resize(cache.level_ids.size());
@@ -63,7 +64,7 @@ std::span<const uint32_t> VirezuduManager::LevelTable() {
 }
 
 HitSet VirezuduManager::GetLevelHits(uint32_t level_id) {
-  return ReadEntryHits(RequiredLevel(level_id, Site{797}));
+  return ReadEntryHits(RequiredLevel(*this, level_id, Site{797}));
 }
 
 HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
@@ -72,7 +73,7 @@ HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
   if (const auto& cached = level_cache_.members[*depth]) return *cached;
 
   const auto stamp = level_cache_.stamp;
-  const HitSet members = ReadEntryHits(RequiredLevel(level_id, Site{782}));
+  const HitSet members = ReadEntryHits(RequiredLevel(*this, level_id, Site{782}));
 
   // A query's callback may have run during the reads, and have had the tables begun again.
   if (level_cache_.stamp == stamp) level_cache_.members[*depth] = members;

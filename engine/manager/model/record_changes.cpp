@@ -6,6 +6,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/levels.h"
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
@@ -72,11 +73,11 @@ void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
 }
 
 void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
-  const LevelDefinition level = RequiredLevel(level_id, Site{577});
+  const LevelDefinition level = RequiredLevel(*this, level_id, Site{577});
 
   // The claim on the ID comes first. Whoever removes the level claims its name and then looks for
   // this claim, so at least one of the two sees the other.
-  ClaimLevelId(level_id);
+  ClaimLevelId(*this, level_id);
   LevelNameClaim name(GetLanguage().ToLower(level.name));
   if (ClaimTable(WritableTransaction()).IsClaimedByOther(name)) {
     Raise(Message::NO_RIGHT_TO_LEVEL, Site{587});
@@ -89,7 +90,7 @@ void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
 }
 
 void VirezuduManager::RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id) {
-  RequiredLevel(level_id, Site{553});
+  RequiredLevel(*this, level_id, Site{553});
   UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
   LevelIndexEntry member(level_id, tumbler);
   RemoveEntry(member);

@@ -3,6 +3,7 @@
 #include "engine/manager/model/open_record.h"
 #include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/levels.h"
 #include "engine/manager/query/retry.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
@@ -72,7 +73,7 @@ void VirezuduManager::feCreateRecord(protocol::CreateRecordBlock& block) {
   RecordEntry record;
   record.level_id = block.level_id;
   RunUnitOfWork([&] {
-    if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(record.level_id, Site{110});
+    if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(*this, record.level_id, Site{110});
     const Tumbler after = block.after ? TumblerOf(block.after) : Tumbler();
     record.tumbler = Tumbler::Between(after, NextRecordTumbler(after));
     // No hit list could hold a position from the end mark on.

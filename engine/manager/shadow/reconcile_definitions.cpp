@@ -2,6 +2,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/resource_entries.h"
+#include "engine/manager/objects/levels.h"
 #include "engine/manager/shadow/conflict_name.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
@@ -55,7 +56,7 @@ void RebaseChanges(ReconcileContext& context) {
 template <typename Test>
 bool HasRival(const VirezuduManager& manager, const LevelDefinition& level, Test clashes) {
   bool found = false;
-  manager.ForEachLevel("*", [&](const LevelDefinition& other, int32_t) {
+  ForEachLevel(manager, "*", [&](const LevelDefinition& other, int32_t) {
     return found = other.level_id != level.level_id && clashes(other);
   });
   return found;
@@ -73,7 +74,7 @@ void ResolveLevelClashes(ReconcileContext& context, LevelDefinition& level) {
   level.Delete(context.shadow);
   if (name_is_taken()) ChooseFreeName(level.name, name_is_taken);
   if ((level.flags & ENTRY_WRITTEN) && HasRival(manager, level, same_place)) {
-    const Tumbler next = manager.NextLevelPosition(level.order);
+    const Tumbler next = NextLevelPosition(manager, level.order);
     level.order = next.IsEmpty() ? Tumbler::Next(level.order) : Tumbler::Between(level.order, next);
   }
   level.Insert(context.shadow);
@@ -142,7 +143,7 @@ void ReconcileLevels(ReconcileContext& context) {
       [&](LevelDefinition& level) { ResolveLevelClashes(context, level); });
 
   size_t count = 0;
-  context.manager.ForEachLevel("*", [&](auto&, int32_t) { return ++count > MAX_LEVELS; });
+  ForEachLevel(context.manager, "*", [&](auto&, int32_t) { return ++count > MAX_LEVELS; });
   if (count > MAX_LEVELS) RaiseEngineError(Message::TOO_MANY_LEVELS);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/term_entries.h"
+#include "engine/manager/objects/levels.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
@@ -172,12 +173,12 @@ void Reindexer::MoveInLevelIndex(const Tumbler& position, uint32_t from_level, u
   if (from_level == to_level) return;
   LevelDefinition level;
   if (from_level != DEFAULT_LEVEL_ID) {
-    if (!manager_.FindLevelById(from_level, level)) Raise(Message::NOT_FOUND, Site{2674});
+    if (!FindLevelById(manager_, from_level, level)) Raise(Message::NOT_FOUND, Site{2674});
     LevelIndexEntry member(from_level, position);
     manager_.RemoveEntry(member);
   }
   if (to_level != DEFAULT_LEVEL_ID) {
-    if (!manager_.FindLevelById(to_level, level)) Raise(Message::NOT_FOUND, Site{2695});
+    if (!FindLevelById(manager_, to_level, level)) Raise(Message::NOT_FOUND, Site{2695});
     LevelIndexEntry member(to_level, position);
     manager_.WriteEntry(member);
   }

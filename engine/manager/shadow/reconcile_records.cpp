@@ -3,6 +3,7 @@
 
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_changes.h"
+#include "engine/manager/objects/levels.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
@@ -163,7 +164,7 @@ std::optional<uint16_t> RecordReconciler::Decide(RecordEntry& entry) {
   }
 
   LevelDefinition level;
-  if (IsDeletionMarker(entry.flags) || manager_.FindLevelById(entry.level_id, level)) return work;
+  if (IsDeletionMarker(entry.flags) || FindLevelById(manager_, entry.level_id, level)) return work;
   entry.level_id = DEFAULT_LEVEL_ID;
   return work.value_or(0) | NEW_LEVEL;
 }
