@@ -37,15 +37,18 @@ class ContentOpener {
   static constexpr int MAX_STEPS = 16;
 
   // Whether the cursor now stands on the first live entry at or after `position`, and that entry
-  // is the whole record, as a base entry with no other version above it is.
+  // is the whole record, as a base entry with no other version above it is. The entries passed
+  // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
-    if (!placed_ || Stamps() != stamps_ || position < entry_.tumbler) Seek(position);
-    for (int steps = 0; placed_ && entry_.tumbler < position; ++steps) {
-      if (steps == MAX_STEPS) {
-        Seek(position);
-      } else if (!cursor_.Top()->NextLive() || !cursor_.Top()->Record()) {
-        placed_ = false;
-      }
+    target_.tumbler = position;
+    bool placed = placed_ && Stamps() == stamps_ && target_.Compare(cursor_.Top()->Key()) >= 0;
+    for (int steps = 0; placed && target_.Compare(cursor_.Top()->Key()) > 0; ++steps) {
+      placed = steps < MAX_STEPS && cursor_.Top()->NextLive();
+    }
+    if (placed) {
+      placed_ = cursor_.Top()->Record() != nullptr;
+    } else {
+      Seek(position);
     }
     return placed_ && Stamps() == stamps_ && entry_.layer == BASE_LAYER;
   }
@@ -66,7 +69,8 @@ class ContentOpener {
 
   const VirezuduManager& manager_;
   LayeredCursor cursor_;
-  RecordEntry entry_;
+  RecordEntry entry_;   // Where the cursor stands.
+  RecordEntry target_;  // The key sought.
   std::array<uint32_t, LAYER_COUNT> stamps_{};
   bool placed_ = false;
 };
