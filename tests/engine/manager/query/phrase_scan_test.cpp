@@ -1,7 +1,9 @@
-// Phrases over a text that the dictionary stores in many ways, against a plain model of its words.
+// Phrases over a text that the dictionary stores in many ways, against a plain model of its words;
+// and a phrase scan that another connection's commit disturbs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,18 +101,28 @@ class PhraseScan : public testing::Test {
       path = book_.AddRecord(after, text);
       after = &path;
       texts_.push_back(WordsOf(text));
+      paths_.push_back(path);
     }
     text_item_ = WholeTextItem(book_);
   }
 
-  size_t Found(const Words& phrase) const {
+  Query PhraseQuery(const Words& phrase) const {
     Query query;
     for (const std::string& word : phrase) {
       query.push_back({QN_WORD, text_item_, word});
       if (query.size() > 1) query.push_back({QN_AND});
     }
     query.push_back({QN_PHRASE, static_cast<uint32_t>(query.size()) << 16});
-    return Find(book_, query).size();
+    return query;
+  }
+
+  size_t Found(const Words& phrase) const { return Find(book_, PhraseQuery(phrase)).size(); }
+
+  // The last record for which `wanted` holds.
+  size_t LastWith(const std::function<bool(const Words&)>& wanted) const {
+    const auto last = std::ranges::find_if(texts_.rbegin(), texts_.rend(), wanted);
+    EXPECT_NE(last, texts_.rend());
+    return static_cast<size_t>(texts_.rend() - last - 1);
   }
 
   size_t Scanned(const Words& phrase) const {
@@ -141,6 +153,7 @@ class PhraseScan : public testing::Test {
   TestEngine engine_;
   Infobase book_ = engine_.Create("book.kbx");
   std::vector<Words> texts_;
+  std::vector<RecordPath> paths_;
   uint32_t text_item_ = 0;
 };
 
@@ -157,6 +170,53 @@ TEST_F(PhraseScan, FindsTheRecordsThatAScanOfTheirWordsFinds) {
   book_.Close();
   book_ = engine_.Open("book.kbx");
   check("in the file");
+}
+
+// The scan is under way when another connection changes two of the last records: the one gains the
+// phrase, the other loses it. The scan agrees with what its connection sees afterwards, and a
+// connection that opens the file anew sees the change.
+TEST_F(PhraseScan, StaysWithWhatItsConnectionSeesThoughAnotherCommitsDuringTheScan) {
+  const Words phrase = {"of", "the"};
+  const auto holds = [&](const Words& words) {
+    return !std::ranges::search(words, phrase).empty();
+  };
+  const size_t gains = LastWith([&](const Words& words) {
+    return !holds(words) && std::ranges::count(words, "of") && std::ranges::count(words, "the");
+  });
+  const size_t loses = LastWith(holds);
+  book_.Commit();
+  Infobase other = engine_.Open("book.kbx");
+
+  constexpr int TICKS_BEFORE_CHANGE = 40;
+  int ticks = 0;
+  std::function<void()> tick = [&] {
+    if (++ticks != TICKS_BEFORE_CHANGE) return;
+    other.RewriteRecord(paths_[gains], "of the");
+    other.RewriteRecord(paths_[loses], "the");
+    other.Commit();
+  };
+  // It is asked again once the list is done, until it answers that it has heard enough.
+  const QueryTickCallback callback = [](QueryNode* node, QueryNode**, void* self) {
+    (*static_cast<std::function<void()>*>(self))();
+    while (node->next) node = node->next;
+    return static_cast<int16_t>(node->hit_count != NOT_EVALUATED);
+  };
+  NodeList list(PhraseQuery(phrase));
+  const auto created =
+      Send(book_, FE_CREATE_SET, CreateSetBlock{{}, nullptr, list.First(), callback, 0, &tick});
+  const Places found = RecordSet(created.handle).Records();
+
+  EXPECT_GT(ticks, TICKS_BEFORE_CHANGE);
+  EXPECT_EQ(found, Find(book_, PhraseQuery(phrase)));
+
+  book_.Close();
+  book_ = engine_.Open("book.kbx");
+  const Places now = Find(book_, PhraseQuery(phrase));
+  EXPECT_EQ(std::ranges::count(now, PlaceOf(paths_[gains])), 1);
+  EXPECT_EQ(std::ranges::count(now, PlaceOf(paths_[loses])), 0);
+  texts_[gains] = phrase;
+  texts_[loses] = {"the"};
+  EXPECT_EQ(now.size(), Scanned(phrase));
 }
 
 }  // namespace
