@@ -27,7 +27,11 @@ END {
   search_row("or", "count a \\| b", 1)
   search_row("not", "count a ^ b", 1)
   search_row("prefix", "count a prefix", 1)
-  search_row("phrase", "count a two-word phrase", 5)
+  search_row("phrase", "count a two-word phrase", 2)
+  row("count ten phrases of common words, the text eight times over", value["our_common_eightfold"],
+      value["peer_common_eightfold"], "FTS5", 1e3, "%.0f ms", "most", 4)
+  row("the same against the text once", value["our_common_eightfold"], value["our_common"], "once",
+      1e3, "%.0f ms", "most", 9)
   row("build", value["our_build"], value["peer_build"], "FTS5", 1, "%.2f s", "most", 10)
   row("build the text eight times over", value["eightfold_build"], value["our_build"], "once", 1,
       "%.2f s", "most", 10)
