@@ -2,13 +2,14 @@
 // check word about once in 150 times: a copy that is sound by its check word can still be wrong.
 //
 // At rest the copies are the same: every commit writes the primary, then the mirror, and flushes
-// both before it reports success. They differ otherwise only while a commit is under way or after
-// one was cut short, and then its connection is in mode 3 and the primary is the newer by one or
-// two stamps (a commit that fails withdraws its header and then skips a stamp). The primary is
-// trusted then, and the log of the connection decides the rest. Any other difference is damage to
-// one of them, and the copy that holds together is used.
+// both before its connection leaves mode 3. They differ otherwise only while a commit is under way
+// or after one was cut short, and then a slot is in mode 3 and the stamps are one or two apart (a
+// commit that fails withdraws its header and then skips a stamp). The primary is trusted then, and
+// the log of that connection decides the rest. Any other difference is damage to one of them, and
+// the copy that holds together is used, and written over the other by an opener that may write.
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <utility>
@@ -189,43 +190,41 @@ class Judge {
 }  // namespace
 
 void PagedFile::ReadChangeBlock(ByteSpan block) {
-  const uint64_t offset = ChangeBlock::RANGE.offset;
+  const uint64_t offsets[2] = {ChangeBlock::RANGE.offset,
+                               MIRROR_OFFSET + ChangeBlock::RANGE.offset};
   const uint8_t mask = MaskOf(ChangeBlock::MASK);
   changes_in_doubt_ = false;
-  std::optional<std::pair<Bytes, Bytes>> seen;
+  ChangeBlock copies[2];
+  std::array<Bytes, 2> stored;
+  std::optional<std::array<Bytes, 2>> seen;
+  Choice choice = Choice::PRIMARY;
+  bool repairs = false;
   for (int round = 1;; ++round) {
-    ChangeBlock copies[2];
-    file_.ReadPresent(offset, copies[0].bytes);
-    file_.ReadPresent(MIRROR_OFFSET + offset, copies[1].bytes);
-    const std::pair stored{Bytes(copies[0].bytes.begin(), copies[0].bytes.end()),
-                           Bytes(copies[1].bytes.begin(), copies[1].bytes.end())};
-    if (!UnmaskBlock(copies[0].bytes, mask)) return ReadMirror(offset, block, mask);
-    const bool mirror_is_sound = UnmaskBlock(copies[1].bytes, mask);
-
-    Choice choice = Choice::PRIMARY;
-    bool repairs = !mirror_is_sound;
-    if (mirror_is_sound && copies[0].bytes != copies[1].bytes &&
-        !(IsStepOfACommit(copies[0], copies[1]) && MayBeCommitting())) {
-      if (seen == stored) {
-        choice = Judge(*this, copies[0], copies[1]).Decide();
-        repairs = choice != Choice::NONE;
-      } else if (round < MAX_ROUNDS) {
-        seen = stored;
-        continue;
-      }
+    for (int copy = 0; copy < 2; ++copy) {
+      file_.ReadPresent(offsets[copy], copies[copy].bytes);
+      stored[copy].assign(copies[copy].bytes.begin(), copies[copy].bytes.end());
     }
-    changes_in_doubt_ = choice == Choice::NONE;
-    repairs = repairs && IsWritable();
-
-    const int used = choice == Choice::MIRROR ? 1 : 0;
-    if (repairs)
-      file_.WriteAt(used == 1 ? offset : MIRROR_OFFSET + offset,
-                    used == 1 ? stored.second : stored.first);
-    StoreBytes(block, 0, copies[used].bytes);
-    const Bytes& primary_now = repairs && used == 1 ? stored.second : stored.first;
-    last_block_ = {offset, mask, primary_now, Bytes(block.begin(), block.end())};
-    return;
+    if (!UnmaskBlock(copies[0].bytes, mask)) return ReadMirror(offsets[0], block, mask);
+    repairs = !UnmaskBlock(copies[1].bytes, mask);
+    if (repairs || copies[0].bytes == copies[1].bytes) break;
+    if (IsStepOfACommit(copies[0], copies[1]) && MayBeCommitting()) break;
+    if (seen == stored) {
+      choice = Judge(*this, copies[0], copies[1]).Decide();
+      repairs = choice != Choice::NONE;
+      break;
+    }
+    if (round == MAX_ROUNDS) break;
+    seen = stored;
   }
+  changes_in_doubt_ = choice == Choice::NONE;
+
+  const int used = choice == Choice::MIRROR ? 1 : 0;
+  if (repairs && IsWritable()) {
+    file_.WriteAt(offsets[1 - used], stored[used]);
+    stored[0] = stored[used];
+  }
+  StoreBytes(block, 0, copies[used].bytes);
+  last_block_ = {offsets[0], mask, stored[0], Bytes(block.begin(), block.end())};
 }
 
 }  // namespace kestrune::engine
