@@ -79,7 +79,7 @@ class Judge {
   const PageFacts& Facts(PageNumber number) {
     auto [place, is_new] = pages_.try_emplace(number);
     if (is_new) {
-      PageImage page;
+      PageImage page{};
       const bool sound = number < pages_in_file_ && file_.ReadPageAsItIs(number, page);
       place->second = {sound, DiskPage(page).Stamp(), DiskPage(page).Kind()};
     }

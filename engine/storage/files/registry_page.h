@@ -61,9 +61,10 @@ class RegistryPage {
   // Makes a sound page of one that is not. It keeps every slot in use and every slot whose
   // connection `is_alive`, a name that it lacks becoming a blank. A mode that cannot be right
   // becomes 3 if the slot's log `has_log`, since that log then decides what its death leaves to
-  // undo, and 1 if not. The queue keeps its order from the head for as long as the links hold
-  // together, and is followed by the other slots in mode 3 and then 2, so that a live holder keeps
-  // the edit control. The same page gives the same result whoever takes over a dead connection.
+  // undo, and 1 if not, alive or dead: whoever takes over a dead connection is alive, and must
+  // read the mode that it had. The queue keeps its order from the head for as long as the links
+  // hold together, and is followed by the other slots in mode 3 and then 2, so that a live holder
+  // keeps the edit control.
   void Rebuild(const std::function<bool(uint16_t id)>& is_alive,
                const std::function<bool(uint8_t log_number)>& has_log);
 
