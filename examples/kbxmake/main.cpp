@@ -10,6 +10,7 @@
 
 #include "document.h"
 #include "infobase_writer.h"
+#include "picture.h"
 #include "windows_1252.h"
 
 namespace kbxmake {
@@ -76,21 +77,44 @@ class Progress {
   bool shown_;
 };
 
-void ShowWarnings(const Document& document) {
-  for (const std::string& warning : document.warnings) {
+void ShowWarnings(const Notes& notes) {
+  for (const std::string& warning : notes.warnings) {
     std::cerr << "kbxmake: warning: " << warning << '\n';
   }
-  if (const size_t lost = document.lost_characters; lost > 0) {
+  if (const size_t lost = notes.lost_characters; lost > 0) {
     std::cerr << "kbxmake: warning: " << lost << (lost == 1 ? " character has" : " characters have")
               << " no place in Windows-1252 and became \"?\"\n";
   }
 }
 
-void Replace(const fs::path& out, const Document& document) try {
+// The second reading of the Markdown hands each block to the writer as it ends.
+void Write(const fs::path& in, std::string_view markdown, Outline& outline,
+           const std::string& title, InfobaseWriter& writer) {
+  writer.SetTitle(title);
+  for (const std::string& path : outline.notes.pictures) {
+    writer.AddPicture(path, ReadPicture(in.parent_path() / path));
+  }
+  const Progress progress(outline.records);
+  size_t written = 0;
+  Notes again;  // The first reading has noted all of it.
+  ReadMarkdown(markdown, again, [&](Block&& block) {
+    outline.links.Lead(block);
+    writer.Write(block);
+    progress.Show(++written);
+  });
+  writer.Finish();
+}
+
+void Replace(const fs::path& in, std::string_view markdown, Outline& outline,
+             const std::string& title, const fs::path& out) try {
   const WorkFolder work(out);
-  const Progress progress(document.blocks.size());
-  WriteInfobase(document, work.File(), [&](size_t done) { progress.Show(done); });
+  {
+    InfobaseWriter writer(work.File());
+    Write(in, markdown, outline, title, writer);
+  }  // Closed.
   fs::rename(work.File(), out);
+} catch (const BadPicture&) {
+  throw;
 } catch (const fs::filesystem_error& failure) {
   throw std::runtime_error("cannot write " + out.string() + ": " + failure.code().message());
 } catch (const std::runtime_error& failure) {
@@ -102,10 +126,11 @@ void Make(const fs::path& in, const fs::path& out, const std::string& title) {
   if (fs::equivalent(in, out, either_is_missing)) {
     throw std::runtime_error("IN and OUT are the same file");
   }
-  Document document = ReadMarkdown(in);
-  document.title = ToWindows1252(title, document.lost_characters);
-  ShowWarnings(document);
-  Replace(out, document);
+  const std::string markdown = ReadWholeFile(in);
+  Outline outline = ReadOutline(markdown);
+  const std::string stored_title = ToWindows1252(title, outline.notes.lost_characters);
+  ShowWarnings(outline.notes);
+  Replace(in, markdown, outline, stored_title, out);
 }
 
 int Run(const std::vector<std::string>& arguments) {

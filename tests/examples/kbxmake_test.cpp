@@ -1,14 +1,22 @@
 #include <filesystem>
 
+#include "gateway/images/picture_converter.h"
 #include "tests/client/content/markup.h"
 #include "tests/client/support/client_test.h"
+#include "tests/gateway/support/pictures.h"
 #include "tests/system/support/running_program.h"
 
 namespace kestrune::test {
 namespace {
 
+using platform::Color;
 using testing::ElementsAre;
 using testing::HasSubstr;
+
+constexpr Color BLUE = {0, 0, 255};
+
+// Three pixels by two: red, blue, blue above red, red, blue.
+const BitmapParts SMALL_BITMAP = {3, 2, 1, {platform::RED, BLUE}, {0x20, 0, 0, 0, 0x60, 0, 0, 0}};
 
 // A record's content, much as a page would show it.
 int Describe(void* description, int code, uintptr_t value1, uintptr_t value2) {
@@ -49,7 +57,21 @@ class Kbxmake : public ClientTest {
     WriteFile(in_, markdown);
     arguments.insert(arguments.end(), {in_, out_});
     if (Run(arguments) != 0) throw std::runtime_error(output_);
+    if (infobase_ != nullptr) Kbx_CloseVirezudu(infobase_);
     infobase_ = Get<VirezuduHandle*>(Kbx_OpenVirezudu, session_, out_.c_str());
+  }
+
+  // The data of the only object of the class.
+  std::string ObjectData(const char* object_class) {
+    const Texts names =
+        NamesOf(Get<IteratorHandle*>(Kbx_CreateObjectIterator, infobase_, object_class, "*"));
+    if (names.size() != 1) throw std::runtime_error("not one object");
+    const auto id = Get<ItemId>(Kbx_GetObjectID, infobase_, object_class, names[0].c_str());
+    ObjectHandle* object = Get<ObjectHandle*>(Kbx_OpenObject, infobase_, &id);
+    std::string data(Get<uint32_t>(Kbx_GetObjectSize, object), '\0');
+    data.resize(Get<uint32_t>(Kbx_ReadObject, object, data.data(), data.size()));
+    Kbx_CloseObject(object);
+    return data;
   }
 
   Texts Records() {
@@ -123,8 +145,9 @@ TEST_F(Kbxmake, SizesTheLevelsAsHeadings) {
 }
 
 TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
-  WriteFile(work_.Path("a.BMP"), "BMbits");
-  WriteFile(work_.Path("b.wmf"), "\xD7\xCD\xC6\x9A");
+  const Bytes bitmap = MakeBitmapFile(SMALL_BITMAP);
+  WriteFile(work_.Path("a.BMP"), AsText(bitmap));
+  WriteFile(work_.Path("b.wmf"), AsText(SampleMetafile()));
   Make(
       "![*a*](a.BMP)![](b.wmf)![](a.BMP) ![alt](c.png) \u20AC\u03B1\u4E2D [x](#none)\n\n<!-- c "
       "-->\n");
@@ -132,14 +155,57 @@ TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
   for (const char* warning : {"2 characters", "c.png", "#none", "HTML"}) {
     EXPECT_THAT(output_, HasSubstr(warning));
   }
-  const Texts bitmaps =
-      NamesOf(Get<IteratorHandle*>(Kbx_CreateObjectIterator, infobase_, "bitmap", "*"));
-  ASSERT_EQ(bitmaps.size(), 1u);
-  const auto id = Get<ItemId>(Kbx_GetObjectID, infobase_, "bitmap", bitmaps[0].c_str());
-  char data[16];
-  const auto size = Get<uint32_t>(
-      Kbx_ReadObject, Get<ObjectHandle*>(Kbx_OpenObject, infobase_, &id), data, sizeof data);
-  EXPECT_EQ(std::string(data, size), std::string("\1\0BMbits", 8));
+  EXPECT_EQ(ObjectData("bitmap"), std::string("\1\0", 2) + std::string(AsText(bitmap)));
+}
+
+// Each form is stored as it stands, and the gateway draws it from there.
+TEST_F(Kbxmake, TakesEachFormOfPictureAndRefusesOneThatCantBeRead) {
+  constexpr platform::Size SCREEN = {96, 96};
+  const Bytes metafile = SampleMetafile(), bitmap = MakeBitmapFile(SMALL_BITMAP);
+  const auto cut = [](const Bytes& file, size_t lost) {
+    return Bytes(file.begin(), file.end() - static_cast<ptrdiff_t>(lost));
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* refusal;
+    platform::Size shown = {};  // By the gateway.
+    Color corner = {};          // The pixel at the top left.
+  } cases[] = {
+      {"placeable.wmf", metafile, nullptr, {192, 96}, platform::BUTTON_FACE},
+      {"plain.wmf",
+       Bytes(metafile.begin() + 22, metafile.end()),
+       nullptr,
+       {288, 288},
+       platform::BUTTON_FACE},
+      {"file.bmp", bitmap, nullptr, {3, 2}, platform::RED},
+      {"plain.bmp", MakeBitmap(SMALL_BITMAP), nullptr, {3, 2}, platform::RED},
+      {"short.bmp", cut(bitmap, 1), "the bitmap is cut short"},
+      {"short.wmf", cut(metafile, 6), "the metafile is cut short"},
+      {"text.bmp", Bytes{'t', 'e', 'x', 't'}, "neither a bitmap nor a metafile"},
+  };
+  WriteFile(out_, "old");
+  for (const auto& [name, file, refusal, shown, corner] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(work_.Path(name), AsText(file));
+    WriteFile(in_, std::string("![](") + name + ")");
+    if (refusal != nullptr) {
+      EXPECT_NE(Run({in_, out_}), 0);
+      EXPECT_THAT(output_, testing::AllOf(HasSubstr(name), HasSubstr(refusal)));
+      EXPECT_EQ(ReadFile(out_), "old");
+      continue;
+    }
+    Make(std::string("![](") + name + ")");
+    const bool is_bitmap = std::string_view(name).ends_with(".bmp");
+    const std::string data = ObjectData(is_bitmap ? "bitmap" : "metafile");
+    ASSERT_EQ(data, std::string("\1\0", 2) + std::string(AsText(file)));
+    const ByteView picture = AsBytes(data).subspan(2);
+    const DecodedGif image = DecodeGif(is_bitmap ? gateway::BitmapToGif(picture, {})
+                                                 : gateway::MetafileToGif(picture, {}, SCREEN));
+    EXPECT_EQ((platform::Size{image.width, image.height}), shown);
+    EXPECT_EQ(image.At(0, 0), corner);
+    WriteFile(out_, "old");
+  }
 }
 
 TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
