@@ -7,6 +7,11 @@ namespace kbxmake {
 namespace {
 
 constexpr int TWIPS_PER_POINT = 20;
+// Until it is committed, the engine holds about seven bytes for each byte of text, and a commit
+// rewrites the hit lists of every word that it touches; this is a balance of memory and time.
+constexpr size_t BATCH_BYTES = size_t{4} << 20;
+// What a content message other than text adds to the record's stream, about.
+constexpr size_t MESSAGE_BYTES = 8;
 
 // The gateway knows a heading by its size: these are the points of <H1> to <H6>.
 constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 16, 14};
@@ -105,17 +110,25 @@ void InfobaseWriter::Write(const Block& block) {
   Check(Kbx_CloseRecord(std::exchange(record_, nullptr)));
   previous_ = id;
   ++records_;
+  if (uncommitted_ >= BATCH_BYTES) Commit();
 }
 
-void InfobaseWriter::Finish() { Check(Kbx_Commit(infobase_)); }
+void InfobaseWriter::Finish() { Commit(); }
+
+void InfobaseWriter::Commit() {
+  Check(Kbx_Commit(infobase_));
+  uncommitted_ = 0;
+}
 
 // A message's two values are addresses or numbers.
 void InfobaseWriter::Send(ContentCode code, const void* first, const void* second) {
+  uncommitted_ += MESSAGE_BYTES;
   Check(Kbx_WriteRecord(record_, code, reinterpret_cast<uintptr_t>(first),
                         reinterpret_cast<uintptr_t>(second)));
 }
 
 void InfobaseWriter::SendText(const std::string& text) {
+  uncommitted_ += text.size();
   Check(Kbx_WriteRecord(record_, CONTENT_TEXT, reinterpret_cast<uintptr_t>(text.data()),
                         text.size()));
 }

@@ -28,7 +28,9 @@ class Session {
   SessionHandle* handle_ = nullptr;
 };
 
-// Each call throws std::runtime_error, with the reason, when it fails.
+// Each call throws std::runtime_error, with the reason, when it fails. The records are committed in
+// batches, which keeps the engine's memory small, so a file that is not finished holds some of
+// them: only a finished file is whole.
 class InfobaseWriter {
  public:
   static constexpr unsigned HEADING_DEPTHS = 6;
@@ -44,6 +46,7 @@ class InfobaseWriter {
 
  private:
   void AddHeadingLevel(unsigned depth);
+  void Commit();
   void Send(ContentCode code, const void* first = nullptr, const void* second = nullptr);
   void SendText(const std::string& text);
   void WriteSpan(const Span& span);
@@ -57,6 +60,7 @@ class InfobaseWriter {
   RecordHandle* record_ = nullptr;
   RecordId previous_ = {};
   size_t records_ = 0;
+  size_t uncommitted_ = 0;  // Bytes of content written since the last commit, about.
   uint8_t style_ = PLAIN;
 };
 

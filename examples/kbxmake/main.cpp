@@ -1,11 +1,21 @@
 // kbxmake: makes an infobase from a Markdown file. It needs only what any outside program has:
 //
 //   c++ -std=c++20 *.cpp $(pkg-config --cflags --libs kbx md4c) -o kbxmake
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "document.h"
@@ -33,13 +43,40 @@ OUT.kbx is replaced only when all has gone well.
 
 constexpr int EXIT_USAGE = 2;
 
-// The infobase is built in a new folder beside its place, and moved there when it is whole.
+bool IsDigit(unsigned char c) { return std::isdigit(c) != 0; }
+
+// A folder that stays locked while this process lives.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder)
+      : descriptor_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ >= 0 && flock(descriptor_, LOCK_EX | LOCK_NB) != 0) Release();
+  }
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock() { Release(); }
+
+  bool Held() const { return descriptor_ >= 0; }
+
+ private:
+  void Release() {
+    if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+  }
+
+  int descriptor_;
+};
+
+// The infobase is built in a new folder beside its place, and moved there once it is whole and
+// durable. A crash leaves the folder behind, unlocked, and the next run removes it.
 class WorkFolder {
  public:
   explicit WorkFolder(const fs::path& out) {
+    RemoveStrays(out);
     for (int number = 1;; ++number) {
       path_ = out.string() + '.' + std::to_string(number) + ".tmp";
-      if (!fs::exists(path_) && fs::create_directory(path_)) return;
+      if (!fs::create_directory(path_)) continue;
+      lock_ = std::make_unique<FolderLock>(path_);
+      if (lock_->Held()) return;
+      throw std::system_error(errno, std::generic_category());
     }
   }
   WorkFolder(const WorkFolder&) = delete;
@@ -51,8 +88,35 @@ class WorkFolder {
   fs::path File() const { return path_ / "new.kbx"; }
 
  private:
+  // Those that another run is using are locked.
+  static void RemoveStrays(const fs::path& out) {
+    const std::string prefix = out.filename().string() + '.';
+    std::error_code ignored;
+    const fs::path folder = out.parent_path().empty() ? "." : out.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix) || !name.ends_with(".tmp") || !entry.is_directory(ignored)) {
+        continue;
+      }
+      const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+      if (number.empty() || !std::ranges::all_of(number, IsDigit)) continue;
+      if (FolderLock(entry.path()).Held()) fs::remove_all(entry.path(), ignored);
+    }
+  }
+
   fs::path path_;
+  std::unique_ptr<FolderLock> lock_;
 };
+
+// A file that is renamed stays so after a crash once its folder is on the disk.
+void SyncFolder(const fs::path& file) {
+  const fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = descriptor >= 0 && fsync(descriptor) == 0;
+  const int error = errno;
+  if (descriptor >= 0) close(descriptor);
+  if (!synced) throw std::system_error(error, std::generic_category());
+}
 
 // One line on a terminal, which is wiped at the end.
 class Progress {
@@ -113,9 +177,10 @@ void Replace(const fs::path& in, std::string_view markdown, Outline& outline,
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);
+  SyncFolder(out);
 } catch (const BadPicture&) {
   throw;
-} catch (const fs::filesystem_error& failure) {
+} catch (const std::system_error& failure) {
   throw std::runtime_error("cannot write " + out.string() + ": " + failure.code().message());
 } catch (const std::runtime_error& failure) {
   throw std::runtime_error("cannot write " + out.string() + ": " + failure.what());

@@ -209,6 +209,8 @@ TEST_F(Kbxmake, TakesEachFormOfPictureAndRefusesOneThatCantBeRead) {
 }
 
 TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
+  std::filesystem::create_directory(out_ + ".7.tmp");  // As a crash leaves it, to be removed.
+  WriteFile(out_ + ".7.tmp/new.kbx", "part");
   WriteFile(out_, "old");
   WriteFile(in_, "text");
   WriteFile(work_.Path("picture.md"), "![](missing.bmp)");
@@ -232,12 +234,12 @@ TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
   EXPECT_THAT(output_, HasSubstr("--title"));
 }
 
-// The counts are those of a plain scan of the text.
+// The counts are twice those of a plain scan of the text, which is written in several commits.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
-  Make(bible.Output());
-  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 32357u);
+  Make(bible.Output() + "\n" + bible.Output());
+  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u);
   const std::pair<const char*, uint32_t> cases[] = {{"jerusalem", 764},    {"faith hope", 8},
                                                     {"faith | hope", 344}, {"faith ^hope", 223},
                                                     {"shep*", 92},         {"\"son of man\"", 192}};
@@ -246,7 +248,7 @@ TEST_F(Kbxmake, MakesTheBibleSearchable) {
     options.all_content = 1;
     options.query_set = Search(query);
     EXPECT_THAT(TextsOf(options.query_set, &options),
-                testing::AllOf(testing::SizeIs(count), testing::Each(HasSubstr("["))))
+                testing::AllOf(testing::SizeIs(2 * count), testing::Each(HasSubstr("["))))
         << query;
   }
 }
