@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -171,10 +172,24 @@ class MarkdownReader {
   size_t picture_depth_ = 0;  // The size of styles_ in a picture that is shown, else 0.
 };
 
-template <auto METHOD, typename Type>
-int Forward(Type type, void* detail, void* reader) {
-  (static_cast<MarkdownReader*>(reader)->*METHOD)(type, detail);
+// md4c is C: a failure must not pass through it, but stops it, and is thrown again after.
+struct Reading {
+  MarkdownReader reader;
+  std::exception_ptr failure = nullptr;
+};
+
+template <typename Step>
+int Guarded(void* reading, const Step& step) try {
+  step(static_cast<Reading*>(reading)->reader);
   return 0;
+} catch (...) {
+  static_cast<Reading*>(reading)->failure = std::current_exception();
+  return 1;
+}
+
+template <auto METHOD, typename Type>
+int Forward(Type type, void* detail, void* reading) {
+  return Guarded(reading, [&](MarkdownReader& reader) { (reader.*METHOD)(type, detail); });
 }
 
 }  // namespace
@@ -204,16 +219,16 @@ void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink
   parser.leave_block = Forward<&MarkdownReader::LeaveBlock>;
   parser.enter_span = Forward<&MarkdownReader::EnterSpan>;
   parser.leave_span = Forward<&MarkdownReader::LeaveSpan>;
-  parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* reader) {
-    static_cast<MarkdownReader*>(reader)->AddText(type, {text, size});
-    return 0;
+  parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* reading) {
+    return Guarded(reading, [&](MarkdownReader& reader) { reader.AddText(type, {text, size}); });
   };
 
-  MarkdownReader reader(notes, sink);
-  if (markdown.size() > INT32_MAX || md_parse(markdown.data(), markdown.size(), &parser, &reader)) {
-    throw std::runtime_error("the document is too large");
-  }
-  reader.End();
+  if (markdown.size() > INT32_MAX) throw std::runtime_error("the document is too large");
+  Reading reading{MarkdownReader(notes, sink)};
+  const int stopped = md_parse(markdown.data(), markdown.size(), &parser, &reading);
+  if (reading.failure) std::rethrow_exception(reading.failure);
+  if (stopped != 0) throw std::runtime_error("the document is too large");
+  reading.reader.End();
 }
 
 }  // namespace kbxmake

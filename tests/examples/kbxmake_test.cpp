@@ -214,7 +214,7 @@ TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
   WriteFile(out_, "old");
   WriteFile(in_, "text");
   WriteFile(work_.Path("picture.md"), "![](missing.bmp)");
-  WriteFile(work_.Path("link.md"), "text\n\n[a](" + std::string(600, 'a') + ")");
+  WriteFile(work_.Path("link.md"), "text\n\n[a](" + std::string(600, 'a') + ")\n\nmore");
   const std::pair<Texts, const char*> cases[] = {
       {{work_.Path("picture.md"), out_}, "missing.bmp"},
       {{work_.Path("link.md"), out_}, "too long a link"},
