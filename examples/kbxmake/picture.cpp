@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -112,8 +113,11 @@ size_t ColorTableEnd(const Header& header, size_t at) {
   size_t colors = header.colors_used;
   if (colors == 0 && header.bits <= 8) colors = size_t{1} << header.bits;
   if (colors > MAX_TABLE_COLORS) throw Malformed("the bitmap's colour table is too long");
-  const size_t masks = header.compression == BIT_FIELDS && header.size == INFO_HEADER_SIZE;
-  return at + header.size + masks * BIT_FIELDS_SIZE + colors * (core ? 3 : 4);
+  // The masks follow a short header and lie inside a long one.
+  const size_t table = header.compression == BIT_FIELDS
+                           ? std::max(header.size, INFO_HEADER_SIZE + BIT_FIELDS_SIZE)
+                           : header.size;
+  return at + table + colors * (core ? 3 : 4);
 }
 
 void CheckRuns(const Bytes& bytes, size_t next, const Header& header) {
