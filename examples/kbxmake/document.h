@@ -55,16 +55,17 @@ void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink
 class HeadingLinks {
  public:
   void Learn(const Block& block);
-  // The links to no heading.
-  void Warn(std::set<std::string>& warnings) const;
+  // Warns of the links to no heading, and keeps only what leading the links needs.
+  void EndLearning(std::set<std::string>& warnings);
   void Lead(Block& block);
 
  private:
-  std::map<std::string, std::string> destinations_;  // By the anchor of their heading.
-  std::map<std::string, unsigned> repeats_;          // Of each first choice of anchor.
-  std::set<std::string> names_;                      // The anchors of the destination names.
-  std::vector<bool> renamed_;                        // Of each heading: whether it has a second.
-  std::set<std::string> anchors_;                    // What the links name.
+  // By the anchor of their heading; in the end, only those that links lead to.
+  std::map<std::string, std::string> destinations_;
+  std::map<std::string, unsigned> repeats_;  // Of each first choice of anchor.
+  std::set<std::string> names_;              // The anchors of the destination names.
+  std::vector<bool> renamed_;                // Of each heading: whether it has a second.
+  std::set<std::string> anchors_;            // What the links name.
   size_t headings_led_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // Gives each heading its jump destination, and leads the links to headings there.
 #include <cctype>
+#include <utility>
 
 #include "document.h"
 #include "windows_1252.h"
@@ -48,12 +49,10 @@ std::string LinkAnchor(const std::string& link) {
 
 // A repeated heading is #name-1, then #name-2...
 void HeadingLinks::Learn(const Block& block) {
-  if (block.depth == 0) {
-    for (const Span& link : block.spans) {
-      if (link.kind == Span::JUMP_LINK) anchors_.insert(link.text);
-    }
-    return;
+  for (const Span& link : block.spans) {
+    if (link.kind == Span::JUMP_LINK) anchors_.insert(link.text);
   }
+  if (block.depth == 0) return;
   const std::string text = TextOf(block), first_choice = Anchor(text);
   std::string anchor = first_choice;
   while (destinations_.contains(anchor)) {
@@ -66,10 +65,20 @@ void HeadingLinks::Learn(const Block& block) {
   destinations_[anchor] = renamed ? NumberedDestination(renamed_.size()) : name;
 }
 
-void HeadingLinks::Warn(std::set<std::string>& warnings) const {
+void HeadingLinks::EndLearning(std::set<std::string>& warnings) {
+  std::map<std::string, std::string> linked;
   for (const std::string& link : anchors_) {
-    if (!destinations_.contains(LinkAnchor(link))) warnings.insert("no heading #" + link);
+    const auto heading = destinations_.find(LinkAnchor(link));
+    if (heading == destinations_.end()) {
+      warnings.insert("no heading #" + link);
+    } else {
+      linked.insert(*heading);
+    }
   }
+  destinations_ = std::move(linked);
+  repeats_ = {};
+  names_ = {};
+  anchors_ = {};
 }
 
 void HeadingLinks::Lead(Block& block) {
@@ -92,7 +101,7 @@ Outline ReadOutline(std::string_view markdown) {
     outline.links.Learn(block);
     ++outline.records;
   });
-  outline.links.Warn(outline.notes.warnings);
+  outline.links.EndLearning(outline.notes.warnings);
   return outline;
 }
 

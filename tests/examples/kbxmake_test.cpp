@@ -124,10 +124,12 @@ TEST_F(Kbxmake, MakesARecordOfEachBlock) {
 TEST_F(Kbxmake, LeadsEachLinkToItsOwnHeading) {
   const std::string long_name(127, 'x');
   Make("[a](#a-1) [b](#a-2) [c](#" + long_name + "2) [d](#caf%C3%A9-&szlig;)\n\n" +
-       "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n");
+       "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n" +
+       "# Back to [a](#a)\n");
   EXPECT_EQ(output_, "");
   EXPECT_EQ(Records().front(),
             "<jump A 1>a</a> <jump #3>b</a> <jump #5>c</a> <jump CAF\xC9 \xDF>d</a>");
+  EXPECT_EQ(Records().back(), "@Back to a@#Back to <jump A>a</a>#");
   EXPECT_THAT(TextsOf(Search("[Jump #5]")), ElementsAre(long_name + "2"));
 }
 
