@@ -196,10 +196,10 @@ void Check(const std::string& file) {
   if (!StartsAt(file, start)) throw Malformed("the metafile has no known header");
   for (size_t next = start + HEADER_SIZE;;) {
     const size_t size = size_t{2} * bytes.U32(next);
-    if (bytes.U16(next + 4) == END) return;
     if (size < RECORD_HEADER_SIZE) throw Malformed("the metafile has a record of no size");
+    bytes.Need(next + size);
+    if (bytes.U16(next + 4) == END) return;
     next += size;
-    bytes.Need(next);
   }
 }
 

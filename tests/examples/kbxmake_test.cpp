@@ -167,6 +167,8 @@ TEST_F(Kbxmake, TakesEachFormOfPictureAndRefusesOneThatCantBeRead) {
   const auto cut = [](const Bytes& file, size_t lost) {
     return Bytes(file.begin(), file.end() - static_cast<ptrdiff_t>(lost));
   };
+  Bytes endless = metafile;  // Its last record, the end, says that it has no size.
+  std::fill(endless.end() - 6, endless.end() - 2, 0);
   const struct {
     const char* name;
     Bytes file;
@@ -184,6 +186,7 @@ TEST_F(Kbxmake, TakesEachFormOfPictureAndRefusesOneThatCantBeRead) {
       {"plain.bmp", MakeBitmap(SMALL_BITMAP), nullptr, {3, 2}, platform::RED},
       {"short.bmp", cut(bitmap, 1), "the bitmap is cut short"},
       {"short.wmf", cut(metafile, 6), "the metafile is cut short"},
+      {"endless.wmf", endless, "the metafile has a record of no size"},
       {"text.bmp", Bytes{'t', 'e', 'x', 't'}, "neither a bitmap nor a metafile"},
   };
   WriteFile(out_, "old");
