@@ -35,7 +35,10 @@ END {
   row("build", value["our_build"], value["peer_build"], "FTS5", 1, "%.2f s", "most", 10)
   row("build the text eight times over", value["eightfold_build"], value["our_build"], "once", 1,
       "%.2f s", "most", 10)
-  row("memory for that", value["eightfold_memory"], 512 * 2 ^ 20, "limit", 2 ^ -20, "%.0f MB", "most", 1)
+  row("memory for that", value["eightfold_memory"], 3 * value["eightfold_size"], "3 × its text",
+      2 ^ -20, "%.0f MB", "most", 1)
+  row("memory for 250,000 short records", value["short_memory"], 3 * value["short_size"], "3 × their text", 2 ^ -20,
+      "%.0f MB", "most", 1)
   row("file size", value["our_size"], value["peer_size"], "FTS5", 1e-6, "%.1f MB", "most", 0.8)
   web_row("searches", "web: a new search with 20 marked hits", 5)
   web_row("pages", "web: a page of 20 records", 0.2)
