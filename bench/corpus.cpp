@@ -58,10 +58,12 @@ bool IsLetter(char c) {
 
 Corpus ReadCorpus(const std::string& markdown_path) {
   Corpus corpus;
-  for (const kbxmake::Block& block : kbxmake::ReadMarkdown(markdown_path).blocks) {
-    const std::string text = PlainText(block);
-    corpus.push_back({platform::ToUtf8(text), Words(text)});
-  }
+  kbxmake::Notes ignored;
+  kbxmake::ReadMarkdown(kbxmake::ReadWholeFile(markdown_path), ignored,
+                        [&](kbxmake::Block&& block) {
+                          const std::string text = PlainText(block);
+                          corpus.push_back({platform::ToUtf8(text), Words(text)});
+                        });
   return corpus;
 }
 

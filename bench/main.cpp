@@ -1,9 +1,11 @@
 // kbxbench: the part of bench/run that needs the libraries. Given a Markdown text, the infobase
 // made from it and a work folder, it
 //   - builds the FTS5 table, times both engines at each kind of query, and checks our counts;
+//   - times both at phrases of common words, on the text and on the text eight times over;
 //   - leaves the pages for kiwix-serve in pages/ and the words for the web searches in words.txt;
 //   - prints what it found as lines "name value", times in seconds.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,12 @@ constexpr size_t QUERY_COUNT = 200;
 constexpr int BUILD_ROUNDS = 5;
 constexpr int SEARCH_ROUNDS = 15;
 constexpr size_t PAGE_RECORDS = 20;
+constexpr int COMMON_ROUNDS = 3;
+
+// Phrases whose words nearly every record holds, so that the index leaves almost all to the scan.
+constexpr std::array<std::string_view, 10> COMMON_PHRASES = {
+    "of the",      "and the",    "in the",    "unto the",  "the lord",
+    "and he said", "the son of", "of israel", "said unto", "and it came to pass"};
 
 // The shortest of several runs of the same work: the one that was disturbed least.
 class BestTime {
@@ -126,6 +134,47 @@ void WritePages(const Corpus& corpus, const fs::path& folder) {
   }
 }
 
+// Both engines count all the common phrases: gives the seconds that the faster round took.
+struct CommonTimes {
+  double ours, peer;
+};
+
+CommonTimes MeasureCommonPhrases(const Corpus& corpus, Infobase& infobase, Fts5& fts5) {
+  std::vector<std::string> phrases;
+  std::vector<size_t> scanned;
+  for (const std::string_view phrase : COMMON_PHRASES) {
+    phrases.push_back('"' + std::string(phrase) + '"');
+    scanned.push_back(CountPhraseByScan(corpus, phrase));
+  }
+  std::vector<size_t> counts(phrases.size());
+  BestTime ours, peer;
+  for (int round = 0; round < COMMON_ROUNDS; ++round) {
+    ours.Run([&] {
+      for (size_t i = 0; i < phrases.size(); ++i) counts[i] = infobase.Count(phrases[i]);
+    });
+    peer.Run([&] {
+      for (const std::string& phrase : phrases) fts5.Count(phrase);
+    });
+  }
+  for (size_t i = 0; i < phrases.size(); ++i) {
+    if (counts[i] == scanned[i]) continue;
+    throw std::runtime_error(phrases[i] + " finds " + std::to_string(counts[i]) +
+                             " records, but a scan " + std::to_string(scanned[i]));
+  }
+  return {ours.Seconds(), peer.Seconds()};
+}
+
+void MeasureEightfold(const fs::path& text, const fs::path& infobase_path, const fs::path& work) {
+  const Corpus corpus = ReadCorpus(text);
+  Fts5 fts5(work / "fts5-eightfold.db");
+  fts5.Load(corpus);
+  fts5.PrepareForSearch();
+  Infobase infobase(infobase_path);
+  const CommonTimes times = MeasureCommonPhrases(corpus, infobase, fts5);
+  std::cout << "our_common_eightfold " << times.ours << "\npeer_common_eightfold " << times.peer
+            << '\n';
+}
+
 void Measure(const fs::path& text, const fs::path& infobase_path, const fs::path& work) {
   const Corpus corpus = ReadCorpus(text);
   const fs::path table = work / "fts5.db";
@@ -138,6 +187,7 @@ void Measure(const fs::path& text, const fs::path& infobase_path, const fs::path
   Infobase infobase(infobase_path);
   QuerySource source(corpus);
   for (const Syntax& syntax : SYNTAXES) MeasureSearch(syntax, corpus, source, infobase, fts5);
+  std::cout << "our_common " << MeasureCommonPhrases(corpus, infobase, fts5).ours << '\n';
   WriteSearchWords(source, infobase, work / "words.txt");
   WritePages(corpus, work / "pages");
 }
@@ -147,8 +197,12 @@ void Measure(const fs::path& text, const fs::path& infobase_path, const fs::path
 
 int main(int argc, char** argv) {
   try {
-    if (argc != 4) throw std::runtime_error("usage: kbxbench TEXT.md TEXT.kbx WORK_FOLDER");
-    bench::Measure(argv[1], argv[2], argv[3]);
+    if (argc != 6) {
+      throw std::runtime_error(
+          "usage: kbxbench TEXT.md TEXT.kbx EIGHTFOLD.md EIGHTFOLD.kbx WORK_FOLDER");
+    }
+    bench::Measure(argv[1], argv[2], argv[5]);
+    bench::MeasureEightfold(argv[3], argv[4], argv[5]);
     return EXIT_SUCCESS;
   } catch (const std::exception& failure) {
     std::cerr << "kbxbench: " << failure.what() << '\n';

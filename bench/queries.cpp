@@ -1,6 +1,7 @@
 #include "bench/queries.h"
 
 #include <algorithm>
+#include <ranges>
 #include <stdexcept>
 
 namespace bench {
@@ -57,6 +58,15 @@ QuerySource::QuerySource(const Corpus& corpus) {
 
 const std::string* QuerySource::Pick(const std::vector<const std::string*>& places) {
   return places[random_() % places.size()];
+}
+
+size_t CountPhraseByScan(const Corpus& corpus, std::string_view phrase) {
+  std::vector<std::string> words;
+  for (const auto word : std::views::split(phrase, ' '))
+    words.emplace_back(word.begin(), word.end());
+  return std::ranges::count_if(corpus, [&](const Record& record) {
+    return !std::ranges::search(record.words, words).empty();
+  });
 }
 
 Query QuerySource::Draw(Kind kind) {

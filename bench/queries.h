@@ -36,6 +36,10 @@ struct Query {
   size_t CountByScan(const Corpus& corpus) const;
 };
 
+// The records that hold the words of `phrase`, which are parted by single blanks, one behind the
+// other.
+size_t CountPhraseByScan(const Corpus& corpus, std::string_view phrase);
+
 // Draws words of four letters or more from the running text, so that a frequent word is a frequent
 // query. The same text gives the same queries. `corpus` must outlive the source.
 class QuerySource {

@@ -27,11 +27,18 @@ END {
   search_row("or", "count a \\| b", 1)
   search_row("not", "count a ^ b", 1)
   search_row("prefix", "count a prefix", 1)
-  search_row("phrase", "count a two-word phrase", 5)
+  search_row("phrase", "count a two-word phrase", 2)
+  row("count ten phrases of common words, the text eight times over", value["our_common_eightfold"],
+      value["peer_common_eightfold"], "FTS5", 1e3, "%.0f ms", "most", 4)
+  row("the same against the text once", value["our_common_eightfold"], value["our_common"], "once",
+      1e3, "%.0f ms", "most", 9)
   row("build", value["our_build"], value["peer_build"], "FTS5", 1, "%.2f s", "most", 10)
   row("build the text eight times over", value["eightfold_build"], value["our_build"], "once", 1,
       "%.2f s", "most", 10)
-  row("memory for that", value["eightfold_memory"], 512 * 2 ^ 20, "limit", 2 ^ -20, "%.0f MB", "most", 1)
+  row("memory for that", value["eightfold_memory"], 3 * value["eightfold_size"], "3 × its text",
+      2 ^ -20, "%.0f MB", "most", 1)
+  row("memory for 250,000 short records", value["short_memory"], 3 * value["short_size"], "3 × their text", 2 ^ -20,
+      "%.0f MB", "most", 1)
   row("file size", value["our_size"], value["peer_size"], "FTS5", 1e-6, "%.1f MB", "most", 0.8)
   web_row("searches", "web: a new search with 20 marked hits", 5)
   web_row("pages", "web: a page of 20 records", 0.2)

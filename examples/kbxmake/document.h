@@ -1,12 +1,17 @@
 // A document on its way from Markdown to an infobase. Its text is Windows-1252.
+//
+// The Markdown is read twice, so that only the outline is kept: the first reading learns the
+// headings and the pictures, and the second hands each block to the writer as it ends.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kbxmake {
@@ -28,24 +33,49 @@ struct Block {
   std::vector<Span> spans = {};
 };
 
-struct Picture {
-  bool is_bitmap;    // Otherwise a placeable metafile.
-  std::string file;  // All of its bytes.
-};
-
-struct Document {
-  std::string title;
-  std::vector<Block> blocks;
-  std::map<std::string, Picture> pictures;  // By path.
-  size_t lost_characters = 0;               // Those that Windows-1252 has no place for.
+// What a reading notices besides the blocks.
+struct Notes {
+  std::set<std::string> pictures;  // Their paths.
+  size_t lost_characters = 0;      // Those that Windows-1252 has no place for.
   std::set<std::string> warnings;
 };
 
-// Reads CommonMark in UTF-8, and the pictures that it shows. Throws std::runtime_error, with the
-// reason, when it fails.
-Document ReadMarkdown(const std::filesystem::path& path);
+// Hears each block as it ends.
+using BlockSink = std::function<void(Block&& block)>;
 
-// The last step of that. Until then, a jump link holds what followed its '#', in UTF-8.
-void LinkHeadings(Document& document);
+// Throws std::runtime_error, with the reason, when it fails.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Reads CommonMark in UTF-8. Until LeadLinks, a jump link holds what followed its '#', in UTF-8.
+// Throws std::runtime_error, with the reason, when it fails.
+void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink);
+
+// Gives each heading its jump destination, and leads the links to headings there. It learns every
+// block of the document in order first, and then leads them in the same order.
+class HeadingLinks {
+ public:
+  void Learn(const Block& block);
+  // Warns of the links to no heading, and keeps only what leading the links needs.
+  void EndLearning(std::set<std::string>& warnings);
+  void Lead(Block& block);
+
+ private:
+  // By the anchor of their heading; in the end, only those that links lead to.
+  std::map<std::string, std::string> destinations_;
+  std::map<std::string, unsigned> repeats_;  // Of each first choice of anchor.
+  std::set<std::string> names_;              // The anchors of the destination names.
+  std::vector<bool> renamed_;                // Of each heading: whether it has a second.
+  std::set<std::string> anchors_;            // What the links name.
+  size_t headings_led_ = 0;
+};
+
+// What the records need to know of the whole document before the first is written.
+struct Outline {
+  size_t records = 0;
+  HeadingLinks links;
+  Notes notes;
+};
+
+Outline ReadOutline(std::string_view markdown);
 
 }  // namespace kbxmake

@@ -2,19 +2,66 @@
 // log in, create, add levels, styles and objects, write the records in order, commit.
 #pragma once
 
+#include <kbx.h>
+
+#include <array>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
+#include <map>
+#include <string>
 
 #include "document.h"
+#include "picture.h"
 
 namespace kbxmake {
 
-// Called after each record.
-using ProgressReport = std::function<void(size_t records)>;
+// Logging out closes the infobase, and whatever a failure left open in it.
+class Session {
+ public:
+  Session();
+  Session(const Session&) = delete;
+  ~Session();
 
-// Throws std::runtime_error, with the reason, when it fails.
-void WriteInfobase(const Document& document, const std::filesystem::path& path,
-                   const ProgressReport& progress);
+  SessionHandle* Handle() const { return handle_; }
+
+ private:
+  SessionHandle* handle_ = nullptr;
+};
+
+// Each call throws std::runtime_error, with the reason, when it fails. The records are committed in
+// batches, which keeps the engine's memory small, so a file that is not finished holds some of
+// them: only a finished file is whole.
+class InfobaseWriter {
+ public:
+  static constexpr unsigned HEADING_DEPTHS = 6;
+
+  explicit InfobaseWriter(const std::filesystem::path& path);
+
+  void SetTitle(const std::string& title);
+  // Before the records that show it.
+  void AddPicture(const std::string& path, const Picture& picture);
+  void Write(const Block& block);
+  // Makes it all durable.
+  void Finish();
+
+ private:
+  void AddHeadingLevel(unsigned depth);
+  void Commit();
+  void Send(ContentCode code, const void* first = nullptr, const void* second = nullptr);
+  void SendText(const std::string& text);
+  void WriteSpan(const Span& span);
+  void SetStyle(uint8_t style);
+
+  const Session session_;
+  VirezuduHandle* infobase_ = nullptr;
+  std::array<ItemId, HEADING_DEPTHS + 1> levels_ = {};  // By depth; 0 is ordinary text.
+  ItemId link_style_ = {};
+  std::map<std::string, ItemId> pictures_;
+  RecordHandle* record_ = nullptr;
+  RecordId previous_ = {};
+  size_t records_ = 0;
+  size_t uncommitted_ = 0;  // Bytes of content written since the last commit, about.
+  uint8_t style_ = PLAIN;
+};
 
 }  // namespace kbxmake

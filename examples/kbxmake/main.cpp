@@ -1,15 +1,26 @@
 // kbxmake: makes an infobase from a Markdown file. It needs only what any outside program has:
 //
 //   c++ -std=c++20 *.cpp $(pkg-config --cflags --libs kbx md4c) -o kbxmake
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "document.h"
 #include "infobase_writer.h"
+#include "picture.h"
 #include "windows_1252.h"
 
 namespace kbxmake {
@@ -32,13 +43,40 @@ OUT.kbx is replaced only when all has gone well.
 
 constexpr int EXIT_USAGE = 2;
 
-// The infobase is built in a new folder beside its place, and moved there when it is whole.
+bool IsDigit(unsigned char c) { return std::isdigit(c) != 0; }
+
+// A folder that stays locked while this process lives.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder)
+      : descriptor_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ >= 0 && flock(descriptor_, LOCK_EX | LOCK_NB) != 0) Release();
+  }
+  FolderLock(const FolderLock&) = delete;
+  ~FolderLock() { Release(); }
+
+  bool Held() const { return descriptor_ >= 0; }
+
+ private:
+  void Release() {
+    if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+  }
+
+  int descriptor_;
+};
+
+// The infobase is built in a new folder beside its place, and moved there once it is whole and
+// durable. A crash leaves the folder behind, unlocked, and the next run removes it.
 class WorkFolder {
  public:
   explicit WorkFolder(const fs::path& out) {
+    RemoveStrays(out);
     for (int number = 1;; ++number) {
       path_ = out.string() + '.' + std::to_string(number) + ".tmp";
-      if (!fs::exists(path_) && fs::create_directory(path_)) return;
+      if (!fs::create_directory(path_)) continue;
+      lock_ = std::make_unique<FolderLock>(path_);
+      if (lock_->Held()) return;
+      throw std::system_error(errno, std::generic_category());
     }
   }
   WorkFolder(const WorkFolder&) = delete;
@@ -50,8 +88,35 @@ class WorkFolder {
   fs::path File() const { return path_ / "new.kbx"; }
 
  private:
+  // Those that another run is using are locked.
+  static void RemoveStrays(const fs::path& out) {
+    const std::string prefix = out.filename().string() + '.';
+    std::error_code ignored;
+    const fs::path folder = out.parent_path().empty() ? "." : out.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(prefix) || !name.ends_with(".tmp") || !entry.is_directory(ignored)) {
+        continue;
+      }
+      const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+      if (number.empty() || !std::ranges::all_of(number, IsDigit)) continue;
+      if (FolderLock(entry.path()).Held()) fs::remove_all(entry.path(), ignored);
+    }
+  }
+
   fs::path path_;
+  std::unique_ptr<FolderLock> lock_;
 };
+
+// A file that is renamed stays so after a crash once its folder is on the disk.
+void SyncFolder(const fs::path& file) {
+  const fs::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = descriptor >= 0 && fsync(descriptor) == 0;
+  const int error = errno;
+  if (descriptor >= 0) close(descriptor);
+  if (!synced) throw std::system_error(error, std::generic_category());
+}
 
 // One line on a terminal, which is wiped at the end.
 class Progress {
@@ -76,22 +141,46 @@ class Progress {
   bool shown_;
 };
 
-void ShowWarnings(const Document& document) {
-  for (const std::string& warning : document.warnings) {
+void ShowWarnings(const Notes& notes) {
+  for (const std::string& warning : notes.warnings) {
     std::cerr << "kbxmake: warning: " << warning << '\n';
   }
-  if (const size_t lost = document.lost_characters; lost > 0) {
+  if (const size_t lost = notes.lost_characters; lost > 0) {
     std::cerr << "kbxmake: warning: " << lost << (lost == 1 ? " character has" : " characters have")
               << " no place in Windows-1252 and became \"?\"\n";
   }
 }
 
-void Replace(const fs::path& out, const Document& document) try {
+// The second reading of the Markdown hands each block to the writer as it ends.
+void Write(const fs::path& in, std::string_view markdown, Outline& outline,
+           const std::string& title, InfobaseWriter& writer) {
+  writer.SetTitle(title);
+  for (const std::string& path : outline.notes.pictures) {
+    writer.AddPicture(path, ReadPicture(in.parent_path() / path));
+  }
+  const Progress progress(outline.records);
+  size_t written = 0;
+  Notes again;  // The first reading has noted all of it.
+  ReadMarkdown(markdown, again, [&](Block&& block) {
+    outline.links.Lead(block);
+    writer.Write(block);
+    progress.Show(++written);
+  });
+  writer.Finish();
+}
+
+void Replace(const fs::path& in, std::string_view markdown, Outline& outline,
+             const std::string& title, const fs::path& out) try {
   const WorkFolder work(out);
-  const Progress progress(document.blocks.size());
-  WriteInfobase(document, work.File(), [&](size_t done) { progress.Show(done); });
+  {
+    InfobaseWriter writer(work.File());
+    Write(in, markdown, outline, title, writer);
+  }  // Closed.
   fs::rename(work.File(), out);
-} catch (const fs::filesystem_error& failure) {
+  SyncFolder(out);
+} catch (const BadPicture&) {
+  throw;
+} catch (const std::system_error& failure) {
   throw std::runtime_error("cannot write " + out.string() + ": " + failure.code().message());
 } catch (const std::runtime_error& failure) {
   throw std::runtime_error("cannot write " + out.string() + ": " + failure.what());
@@ -102,10 +191,11 @@ void Make(const fs::path& in, const fs::path& out, const std::string& title) {
   if (fs::equivalent(in, out, either_is_missing)) {
     throw std::runtime_error("IN and OUT are the same file");
   }
-  Document document = ReadMarkdown(in);
-  document.title = ToWindows1252(title, document.lost_characters);
-  ShowWarnings(document);
-  Replace(out, document);
+  const std::string markdown = ReadWholeFile(in);
+  Outline outline = ReadOutline(markdown);
+  const std::string stored_title = ToWindows1252(title, outline.notes.lost_characters);
+  ShowWarnings(outline.notes);
+  Replace(in, markdown, outline, stored_title, out);
 }
 
 int Run(const std::vector<std::string>& arguments) {

@@ -1,10 +1,11 @@
-// Collects what md4c reports into a Document.
+// Makes blocks of what md4c reports.
 #include <md4c.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -23,23 +24,6 @@ namespace fs = std::filesystem;
 constexpr char NO_BREAK_SPACE = '\xA0';
 constexpr char BULLET = '\x95';
 constexpr size_t LIST_INDENT = 4;
-
-std::string ReadFile(const fs::path& path) try {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::system_error(errno, std::generic_category());
-  return {std::istreambuf_iterator<char>(file), {}};
-} catch (const std::system_error& failure) {
-  throw std::runtime_error("cannot read " + path.string() + ": " + failure.code().message());
-}
-
-Picture ReadPicture(const fs::path& path) {
-  constexpr std::string_view BITMAP_KEY = "BM", PLACEABLE_METAFILE_KEY = "\xD7\xCD\xC6\x9A";
-  const std::string file = ReadFile(path);
-  if (!file.starts_with(BITMAP_KEY) && !file.starts_with(PLACEABLE_METAFILE_KEY)) {
-    throw std::runtime_error(path.string() + " is neither a bitmap nor a placeable metafile");
-  }
-  return {file.starts_with(BITMAP_KEY), file};
-}
 
 // Paths and anchors are written as in an address: "my%20picture.bmp".
 std::string DecodePercents(std::string text) {
@@ -65,7 +49,12 @@ std::string AttributeText(const MD_ATTRIBUTE& attribute) {
 
 class MarkdownReader {
  public:
-  explicit MarkdownReader(Document& document) : document_(document) {}
+  MarkdownReader(Notes& notes, const BlockSink& sink) : notes_(notes), sink_(sink) {}
+
+  // Hands on the last block.
+  void End() {
+    if (block_) sink_(*std::exchange(block_, std::nullopt));
+  }
 
   void EnterBlock(MD_BLOCKTYPE type, void* detail) {
     switch (type) {
@@ -109,7 +98,7 @@ class MarkdownReader {
     }
     if (type == MD_TEXT_SOFTBR) text = " ";
     if (type == MD_TEXT_ENTITY) text = DecodeEntity(text);
-    Span span{Span::TEXT, ToWindows1252(text, document_.lost_characters), styles_.back()};
+    Span span{Span::TEXT, ToWindows1252(text, notes_.lost_characters), styles_.back()};
     if (type == MD_TEXT_CODE && styles_.size() == 1) SetAsCodeLine(span);
     Add(std::move(span));
   }
@@ -130,12 +119,13 @@ class MarkdownReader {
     }
   }
 
-  void Warn(const std::string& text) { document_.warnings.insert(text); }
+  void Warn(const std::string& text) { notes_.warnings.insert(text); }
 
-  std::vector<Span>& Spans() { return document_.blocks.back().spans; }
+  std::vector<Span>& Spans() { return block_->spans; }
 
   void Begin(unsigned depth = 0) {
-    document_.blocks.push_back({depth});
+    End();
+    block_ = Block{depth};
     in_block_ = true;
     has_content_ = false;
   }
@@ -168,11 +158,13 @@ class MarkdownReader {
       return Warn(path + " is left out: pictures must be .bmp or .wmf files");
     }
     Add({Span::PICTURE, path});
-    document_.pictures.try_emplace(path);
+    notes_.pictures.insert(path);
     picture_depth_ = styles_.size();
   }
 
-  Document& document_;
+  Notes& notes_;
+  const BlockSink& sink_;
+  std::optional<Block> block_;                  // The one being read.
   bool in_block_ = false;                       // Whether the last block takes more.
   bool has_content_ = false;                    // Whether it has more than a list marker.
   std::vector<std::optional<unsigned>> lists_;  // The open lists, with their next numbers.
@@ -180,13 +172,44 @@ class MarkdownReader {
   size_t picture_depth_ = 0;  // The size of styles_ in a picture that is shown, else 0.
 };
 
-template <auto METHOD, typename Type>
-int Forward(Type type, void* detail, void* reader) {
-  (static_cast<MarkdownReader*>(reader)->*METHOD)(type, detail);
+// md4c is C: a failure must not pass through it, but stops it, and is thrown again after.
+struct Reading {
+  MarkdownReader reader;
+  std::exception_ptr failure = nullptr;
+};
+
+template <typename Step>
+int Guarded(void* reading, const Step& step) try {
+  step(static_cast<Reading*>(reading)->reader);
   return 0;
+} catch (...) {
+  static_cast<Reading*>(reading)->failure = std::current_exception();
+  return 1;
 }
 
-void Parse(std::string_view markdown, Document& document) {
+template <auto METHOD, typename Type>
+int Forward(Type type, void* detail, void* reading) {
+  return Guarded(reading, [&](MarkdownReader& reader) { (reader.*METHOD)(type, detail); });
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const fs::path& path) try {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::system_error(errno, std::generic_category());
+  // Read at once, a text takes no more memory than its size.
+  std::error_code not_regular;
+  const uintmax_t size = fs::file_size(path, not_regular);
+  if (not_regular) return {std::istreambuf_iterator<char>(file), {}};
+  std::string bytes(size, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(file.gcount());
+  return bytes;
+} catch (const std::system_error& failure) {
+  throw std::runtime_error("cannot read " + path.string() + ": " + failure.code().message());
+}
+
+void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink) {
   constexpr std::string_view BYTE_ORDER_MARK = "\uFEFF";
   if (markdown.starts_with(BYTE_ORDER_MARK)) markdown.remove_prefix(BYTE_ORDER_MARK.size());
 
@@ -196,25 +219,16 @@ void Parse(std::string_view markdown, Document& document) {
   parser.leave_block = Forward<&MarkdownReader::LeaveBlock>;
   parser.enter_span = Forward<&MarkdownReader::EnterSpan>;
   parser.leave_span = Forward<&MarkdownReader::LeaveSpan>;
-  parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* reader) {
-    static_cast<MarkdownReader*>(reader)->AddText(type, {text, size});
-    return 0;
+  parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* reading) {
+    return Guarded(reading, [&](MarkdownReader& reader) { reader.AddText(type, {text, size}); });
   };
 
-  MarkdownReader reader(document);
-  if (markdown.size() > INT32_MAX || md_parse(markdown.data(), markdown.size(), &parser, &reader)) {
-    throw std::runtime_error("the document is too large");
-  }
-}
-
-}  // namespace
-
-Document ReadMarkdown(const fs::path& path) {
-  Document document;
-  Parse(ReadFile(path), document);
-  LinkHeadings(document);
-  for (auto& [name, picture] : document.pictures) picture = ReadPicture(path.parent_path() / name);
-  return document;
+  if (markdown.size() > INT32_MAX) throw std::runtime_error("the document is too large");
+  Reading reading{MarkdownReader(notes, sink)};
+  const int stopped = md_parse(markdown.data(), markdown.size(), &parser, &reading);
+  if (reading.failure) std::rethrow_exception(reading.failure);
+  if (stopped != 0) throw std::runtime_error("the document is too large");
+  reading.reader.End();
 }
 
 }  // namespace kbxmake

@@ -36,7 +36,8 @@ void RequestWorker::SendError(const GatewayError& error) {
 }
 
 std::string ReportError(const GatewayError& error) {
-  char description[128];
+  // Room for the four numbers and the whole text, so that the words of a failure are never cut.
+  char description[GatewayError::MAX_TEXT_SIZE + 64];
   std::snprintf(description, sizeof description, "(%d:%d:%d:%d) %s\n", static_cast<int>(error.code),
                 error.value, static_cast<int>(error.site.source), error.site.line,
                 error.text.c_str());

@@ -45,26 +45,31 @@ std::string PictureIn(ByteView object) {
   return file.ReadAll(MAX_PICTURE_BYTES);
 }
 
-// `convert` turns the picture that the object holds into a GIF.
-HeapBytes ConvertObject(VirezuduHandle* infobase, const ItemId& id, int line, auto convert) {
+// `convert` turns the picture that the object holds into a GIF. A failure names the object.
+HeapBytes ConvertObject(VirezuduHandle* infobase, const ItemId& id, const ConvertedObject::Key& key,
+                        int line, auto convert) {
   const std::string picture = PictureIn(ReadObject(infobase, id, line));
   try {
     const Bytes gif = convert(AsBytes(picture));
     return {gif.begin(), gif.end()};
   } catch (const platform::BadPicture& failure) {
-    Raise(ErrorCode::REQUEST, 0, {Source::REQUESTS, line}, failure.what());
+    std::string reason = failure.what();
+    if (!reason.empty()) reason[0] = LowerAscii(reason[0]);
+    Raise(ErrorCode::REQUEST, 0, {Source::REQUESTS, line},
+          "Cannot show the picture '" + key.name + "': " + reason);
   }
 }
 
-HeapBytes ConvertBitmapObject(VirezuduHandle* infobase, const ItemId& id, platform::Size size) {
-  return ConvertObject(infobase, id, 172,
-                       [&](ByteView bitmap) { return BitmapToGif(bitmap, size); });
+HeapBytes ConvertBitmapObject(VirezuduHandle* infobase, const ItemId& id,
+                              const ConvertedObject::Key& key) {
+  return ConvertObject(infobase, id, key, 172,
+                       [&](ByteView bitmap) { return BitmapToGif(bitmap, key.size); });
 }
 
-HeapBytes ConvertMetafileObject(VirezuduHandle* infobase, const ItemId& id, platform::Size size,
-                                platform::Size pixels_per_inch) {
-  return ConvertObject(infobase, id, 329, [&](ByteView metafile) {
-    return MetafileToGif(metafile, size, pixels_per_inch);
+HeapBytes ConvertMetafileObject(VirezuduHandle* infobase, const ItemId& id,
+                                const ConvertedObject::Key& key, platform::Size pixels_per_inch) {
+  return ConvertObject(infobase, id, key, 329, [&](ByteView metafile) {
+    return MetafileToGif(metafile, key.size, pixels_per_inch);
   });
 }
 
@@ -83,8 +88,8 @@ platform::Size ConvertedObject::RequestedSize(std::string_view text) {
 ConvertedObject::ConvertedObject(Key key, VirezuduHandle* infobase, const ItemId& id,
                                  platform::Size pixels_per_inch)
     : key_(std::move(key)) {
-  gif_ = IsBitmap(key_) ? ConvertBitmapObject(infobase, id, key_.size)
-                        : ConvertMetafileObject(infobase, id, key_.size, pixels_per_inch);
+  gif_ = IsBitmap(key_) ? ConvertBitmapObject(infobase, id, key_)
+                        : ConvertMetafileObject(infobase, id, key_, pixels_per_inch);
 }
 
 bool ConvertedObject::Matches(const Key& key) const {

@@ -1,14 +1,22 @@
 #include <filesystem>
 
+#include "gateway/images/picture_converter.h"
 #include "tests/client/content/markup.h"
 #include "tests/client/support/client_test.h"
+#include "tests/gateway/support/pictures.h"
 #include "tests/system/support/running_program.h"
 
 namespace kestrune::test {
 namespace {
 
+using platform::Color;
 using testing::ElementsAre;
 using testing::HasSubstr;
+
+constexpr Color BLUE = {0, 0, 255};
+
+// Three pixels by two: red, blue, blue above red, red, blue.
+const BitmapParts SMALL_BITMAP = {3, 2, 1, {platform::RED, BLUE}, {0x20, 0, 0, 0, 0x60, 0, 0, 0}};
 
 // A record's content, much as a page would show it.
 int Describe(void* description, int code, uintptr_t value1, uintptr_t value2) {
@@ -49,7 +57,21 @@ class Kbxmake : public ClientTest {
     WriteFile(in_, markdown);
     arguments.insert(arguments.end(), {in_, out_});
     if (Run(arguments) != 0) throw std::runtime_error(output_);
+    if (infobase_ != nullptr) Kbx_CloseVirezudu(infobase_);
     infobase_ = Get<VirezuduHandle*>(Kbx_OpenVirezudu, session_, out_.c_str());
+  }
+
+  // The data of the only object of the class.
+  std::string ObjectData(const char* object_class) {
+    const Texts names =
+        NamesOf(Get<IteratorHandle*>(Kbx_CreateObjectIterator, infobase_, object_class, "*"));
+    if (names.size() != 1) throw std::runtime_error("not one object");
+    const auto id = Get<ItemId>(Kbx_GetObjectID, infobase_, object_class, names[0].c_str());
+    ObjectHandle* object = Get<ObjectHandle*>(Kbx_OpenObject, infobase_, &id);
+    std::string data(Get<uint32_t>(Kbx_GetObjectSize, object), '\0');
+    data.resize(Get<uint32_t>(Kbx_ReadObject, object, data.data(), data.size()));
+    Kbx_CloseObject(object);
+    return data;
   }
 
   Texts Records() {
@@ -102,10 +124,12 @@ TEST_F(Kbxmake, MakesARecordOfEachBlock) {
 TEST_F(Kbxmake, LeadsEachLinkToItsOwnHeading) {
   const std::string long_name(127, 'x');
   Make("[a](#a-1) [b](#a-2) [c](#" + long_name + "2) [d](#caf%C3%A9-&szlig;)\n\n" +
-       "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n");
+       "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n" +
+       "# Back to [a](#a)\n");
   EXPECT_EQ(output_, "");
   EXPECT_EQ(Records().front(),
             "<jump A 1>a</a> <jump #3>b</a> <jump #5>c</a> <jump CAF\xC9 \xDF>d</a>");
+  EXPECT_EQ(Records().back(), "@Back to a@#Back to <jump A>a</a>#");
   EXPECT_THAT(TextsOf(Search("[Jump #5]")), ElementsAre(long_name + "2"));
 }
 
@@ -123,8 +147,9 @@ TEST_F(Kbxmake, SizesTheLevelsAsHeadings) {
 }
 
 TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
-  WriteFile(work_.Path("a.BMP"), "BMbits");
-  WriteFile(work_.Path("b.wmf"), "\xD7\xCD\xC6\x9A");
+  const Bytes bitmap = MakeBitmapFile(SMALL_BITMAP);
+  WriteFile(work_.Path("a.BMP"), AsText(bitmap));
+  WriteFile(work_.Path("b.wmf"), AsText(SampleMetafile()));
   Make(
       "![*a*](a.BMP)![](b.wmf)![](a.BMP) ![alt](c.png) \u20AC\u03B1\u4E2D [x](#none)\n\n<!-- c "
       "-->\n");
@@ -132,21 +157,69 @@ TEST_F(Kbxmake, StoresEachPictureOnceAndWarnsOfWhatIsLost) {
   for (const char* warning : {"2 characters", "c.png", "#none", "HTML"}) {
     EXPECT_THAT(output_, HasSubstr(warning));
   }
-  const Texts bitmaps =
-      NamesOf(Get<IteratorHandle*>(Kbx_CreateObjectIterator, infobase_, "bitmap", "*"));
-  ASSERT_EQ(bitmaps.size(), 1u);
-  const auto id = Get<ItemId>(Kbx_GetObjectID, infobase_, "bitmap", bitmaps[0].c_str());
-  char data[16];
-  const auto size = Get<uint32_t>(
-      Kbx_ReadObject, Get<ObjectHandle*>(Kbx_OpenObject, infobase_, &id), data, sizeof data);
-  EXPECT_EQ(std::string(data, size), std::string("\1\0BMbits", 8));
+  EXPECT_EQ(ObjectData("bitmap"), std::string("\1\0", 2) + std::string(AsText(bitmap)));
+}
+
+// Each form is stored as it stands, and the gateway draws it from there.
+TEST_F(Kbxmake, TakesEachFormOfPictureAndRefusesOneThatCantBeRead) {
+  constexpr platform::Size SCREEN = {96, 96};
+  const Bytes metafile = SampleMetafile(), bitmap = MakeBitmapFile(SMALL_BITMAP);
+  const auto cut = [](const Bytes& file, size_t lost) {
+    return Bytes(file.begin(), file.end() - static_cast<ptrdiff_t>(lost));
+  };
+  Bytes endless = metafile;  // Its last record, the end, says that it has no size.
+  std::fill(endless.end() - 6, endless.end() - 2, 0);
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* refusal;
+    platform::Size shown = {};  // By the gateway.
+    Color corner = {};          // The pixel at the top left.
+  } cases[] = {
+      {"placeable.wmf", metafile, nullptr, {192, 96}, platform::BUTTON_FACE},
+      {"plain.wmf",
+       Bytes(metafile.begin() + 22, metafile.end()),
+       nullptr,
+       {288, 288},
+       platform::BUTTON_FACE},
+      {"file.bmp", bitmap, nullptr, {3, 2}, platform::RED},
+      {"plain.bmp", MakeBitmap(SMALL_BITMAP), nullptr, {3, 2}, platform::RED},
+      {"short.bmp", cut(bitmap, 1), "the bitmap is cut short"},
+      {"short.wmf", cut(metafile, 6), "the metafile is cut short"},
+      {"endless.wmf", endless, "the metafile has a record of no size"},
+      {"text.bmp", Bytes{'t', 'e', 'x', 't'}, "neither a bitmap nor a metafile"},
+  };
+  WriteFile(out_, "old");
+  for (const auto& [name, file, refusal, shown, corner] : cases) {
+    SCOPED_TRACE(name);
+    WriteFile(work_.Path(name), AsText(file));
+    WriteFile(in_, std::string("![](") + name + ")");
+    if (refusal != nullptr) {
+      EXPECT_NE(Run({in_, out_}), 0);
+      EXPECT_THAT(output_, testing::AllOf(HasSubstr(name), HasSubstr(refusal)));
+      EXPECT_EQ(ReadFile(out_), "old");
+      continue;
+    }
+    Make(std::string("![](") + name + ")");
+    const bool is_bitmap = std::string_view(name).ends_with(".bmp");
+    const std::string data = ObjectData(is_bitmap ? "bitmap" : "metafile");
+    ASSERT_EQ(data, std::string("\1\0", 2) + std::string(AsText(file)));
+    const ByteView picture = AsBytes(data).subspan(2);
+    const DecodedGif image = DecodeGif(is_bitmap ? gateway::BitmapToGif(picture, {})
+                                                 : gateway::MetafileToGif(picture, {}, SCREEN));
+    EXPECT_EQ((platform::Size{image.width, image.height}), shown);
+    EXPECT_EQ(image.At(0, 0), corner);
+    WriteFile(out_, "old");
+  }
 }
 
 TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
+  std::filesystem::create_directory(out_ + ".7.tmp");  // As a crash leaves it, to be removed.
+  WriteFile(out_ + ".7.tmp/new.kbx", "part");
   WriteFile(out_, "old");
   WriteFile(in_, "text");
   WriteFile(work_.Path("picture.md"), "![](missing.bmp)");
-  WriteFile(work_.Path("link.md"), "text\n\n[a](" + std::string(600, 'a') + ")");
+  WriteFile(work_.Path("link.md"), "text\n\n[a](" + std::string(600, 'a') + ")\n\nmore");
   const std::pair<Texts, const char*> cases[] = {
       {{work_.Path("picture.md"), out_}, "missing.bmp"},
       {{work_.Path("link.md"), out_}, "too long a link"},
@@ -166,12 +239,12 @@ TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
   EXPECT_THAT(output_, HasSubstr("--title"));
 }
 
-// The counts are those of a plain scan of the text.
+// The counts are twice those of a plain scan of the text, which is written in several commits.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
-  Make(bible.Output());
-  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 32357u);
+  Make(bible.Output() + "\n" + bible.Output());
+  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u);
   const std::pair<const char*, uint32_t> cases[] = {{"jerusalem", 764},    {"faith hope", 8},
                                                     {"faith | hope", 344}, {"faith ^hope", 223},
                                                     {"shep*", 92},         {"\"son of man\"", 192}};
@@ -180,7 +253,7 @@ TEST_F(Kbxmake, MakesTheBibleSearchable) {
     options.all_content = 1;
     options.query_set = Search(query);
     EXPECT_THAT(TextsOf(options.query_set, &options),
-                testing::AllOf(testing::SizeIs(count), testing::Each(HasSubstr("["))))
+                testing::AllOf(testing::SizeIs(2 * count), testing::Each(HasSubstr("["))))
         << query;
   }
 }

@@ -1,8 +1,13 @@
 #include "engine/manager/query/text_scan.h"
 
+#include <array>
+#include <utility>
+
 #include "engine/manager/content/content_scanner.h"
 #include "engine/manager/content/record_reader.h"
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/entry/layered_cursor.h"
+#include "engine/manager/model/record_entries.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/phrase_matchers.h"
 #include "engine/manager/query/retry.h"
@@ -10,6 +15,65 @@
 
 namespace kestrune::engine {
 namespace {
+
+// Opens the content of records that are asked for in key order. A record a few entries on is
+// reached by stepping there, not by a search from the root. The stores' stamps tell when a commit
+// may have changed the entries, which are then sought afresh; so does Forget.
+class ContentOpener {
+ public:
+  explicit ContentOpener(const VirezuduManager& manager) : manager_(manager) {}
+
+  // False when the record has no content.
+  bool Open(const Tumbler& position, RecordReader& reader) {
+    if (!Reach(position)) return manager_.OpenRecordContent(position, reader);
+    if (entry_.tumbler != position || !entry_.content) return false;
+    reader.Open(*manager_.Layer(BASE_LAYER), entry_.content);
+    return true;
+  }
+
+  void Forget() { placed_ = false; }
+
+ private:
+  static constexpr int MAX_STEPS = 16;
+
+  // Whether the cursor now stands on the first live entry at or after `position`, and that entry
+  // is the whole record, as a base entry with no other version above it is. The entries passed
+  // over are compared as they are stored, without being read.
+  bool Reach(const Tumbler& position) {
+    target_.tumbler = position;
+    bool placed = placed_ && Stamps() == stamps_ && target_.Compare(cursor_.Top()->Key()) >= 0;
+    for (int steps = 0; placed && target_.Compare(cursor_.Top()->Key()) > 0; ++steps) {
+      placed = steps < MAX_STEPS && cursor_.Top()->NextLive();
+    }
+    if (placed) {
+      placed_ = cursor_.Top()->Record() != nullptr;
+    } else {
+      Seek(position);
+    }
+    return placed_ && Stamps() == stamps_ && entry_.layer == BASE_LAYER;
+  }
+
+  void Seek(const Tumbler& position) {
+    stamps_ = Stamps();
+    entry_.tumbler = position;
+    placed_ = manager_.SeekForward(cursor_, entry_) && cursor_.Top()->Record();
+  }
+
+  std::array<uint32_t, LAYER_COUNT> Stamps() const {
+    std::array<uint32_t, LAYER_COUNT> stamps{};
+    for (uint16_t layer = 0; layer < LAYER_COUNT; ++layer) {
+      if (const PageStore* store = manager_.Layer(layer)) stamps[layer] = store->Stamp();
+    }
+    return stamps;
+  }
+
+  const VirezuduManager& manager_;
+  LayeredCursor cursor_;
+  RecordEntry entry_;   // Where the cursor stands.
+  RecordEntry target_;  // The key sought.
+  std::array<uint32_t, LAYER_COUNT> stamps_{};
+  bool placed_ = false;
+};
 
 template <typename Matcher>
 HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phrase,
@@ -20,14 +84,17 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
                          CurrentFormatNumber());
   scanner.ReportSingleCharacters(phrase.HasPunctuation());
   RecordReader reader(manager.Dictionary(), manager.GetLanguage());
+  ContentOpener opener(manager);
 
   HitSetWriter matches;
   for (operand.Rewind(); !operand.AtEnd() && !manager.Cancelled(); operand.Skip(1)) {
     const Tumbler position = operand.Current();
+    bool again = false;
     RetryWhenDisturbed([&] {
       matcher.Reset();
       reader.Close();
-      if (!manager.Cancelled() && manager.OpenRecordContent(position, reader)) scanner.Scan(reader);
+      if (std::exchange(again, true)) opener.Forget();
+      if (!manager.Cancelled() && opener.Open(position, reader)) scanner.Scan(reader);
     });
     if (matcher.Satisfied()) matches.Add(position);
   }

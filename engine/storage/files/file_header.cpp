@@ -39,8 +39,8 @@ constexpr size_t SCRAMBLE_MODE = 222;
 
 namespace title_field {
 constexpr size_t TITLE = 0;
-constexpr size_t LOCK_NAME = 128;
-constexpr size_t LOCK_NAME_SIZE = 14;
+constexpr size_t LOCK_EXTENSION = 128;
+constexpr size_t LOCK_EXTENSION_SIZE = 14;
 constexpr size_t LOCK_SEQUENCE = 142;
 constexpr size_t STAMP = 146;
 constexpr size_t SECOND_TEXT = 154;
@@ -165,12 +165,12 @@ void TitleBlock::SetSecondText(std::string_view text) {
   StoreText(Field(title_field::SECOND_TEXT, TEXT_SIZE), text);
 }
 
-std::string TitleBlock::LockFileName() const {
-  return LoadText(Field(title_field::LOCK_NAME, title_field::LOCK_NAME_SIZE));
+std::string TitleBlock::LockFileExtension() const {
+  return LoadText(Field(title_field::LOCK_EXTENSION, title_field::LOCK_EXTENSION_SIZE));
 }
 
-void TitleBlock::SetLockFileName(std::string_view name) {
-  StoreText(Field(title_field::LOCK_NAME, title_field::LOCK_NAME_SIZE), name);
+void TitleBlock::SetLockFileExtension(std::string_view extension) {
+  StoreText(Field(title_field::LOCK_EXTENSION, title_field::LOCK_EXTENSION_SIZE), extension);
 }
 
 uint32_t TitleBlock::LockFileSequence() const { return LoadU32(bytes, title_field::LOCK_SEQUENCE); }

@@ -98,6 +98,8 @@ struct ChangeBlock : HeaderBlock<776, 734, BlockMask::PAGE_SEED> {
   static constexpr size_t COUNTER_COUNT = 256;
   static constexpr size_t STAMP_OFFSET = 512;
   static constexpr size_t ROOTS_OFFSET = 520;
+  // The last on which a commit can be written: it raises the stamp by one, or by two if it fails.
+  static constexpr uint32_t LAST_STAMP = UINT32_MAX - 2;
 
   uint16_t Counter(size_t index) const { return LoadU16(bytes, 2 * index); }
   // Call it after `SetStamp`.
@@ -113,10 +115,11 @@ struct ChangeBlock : HeaderBlock<776, 734, BlockMask::PAGE_SEED> {
 };
 
 // A shadow describes its master with the stamp, the second text and the value. A lock file names
-// its infobase with the stamp, and keeps its sequence number in the value.
+// its infobase with the stamp, and keeps its sequence number in the value. The rest of the lock
+// file's name is the infobase's own.
 //
-//   0       128              142        146     154           282     286
-//   | title | lock file name | sequence | stamp | second text | value | kept |
+//   0       128                   142        146     154           282     286
+//   | title | lock file extension | sequence | stamp | second text | value | kept |
 struct TitleBlock : HeaderBlock<1510, 320, BlockMask::PAGE_SEED> {
   // Texts are stored with at most 128 characters and read with at most 127.
   std::string Title() const;
@@ -124,8 +127,8 @@ struct TitleBlock : HeaderBlock<1510, 320, BlockMask::PAGE_SEED> {
   std::string SecondText() const;
   void SetSecondText(std::string_view text);
 
-  std::string LockFileName() const;
-  void SetLockFileName(std::string_view name);
+  std::string LockFileExtension() const;
+  void SetLockFileExtension(std::string_view extension);
   uint32_t LockFileSequence() const;
   void SetLockFileSequence(uint32_t sequence);
 

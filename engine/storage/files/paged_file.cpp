@@ -140,6 +140,11 @@ void PagedFile::ReadPage(PageNumber number, PageBytes page, TransactionLog* log)
   TracePage("READ ", number, page);
 }
 
+bool PagedFile::ReadPageAsItIs(PageNumber number, PageBytes page) {
+  ReadRawPage(number, page);
+  return UnscramblePage(page, description_.scramble_mode, SeedOf(number));
+}
+
 void PagedFile::WritePage(PageNumber number, PageView page) {
   TracePage("WRITE", number, page);
   WriteRawPage(number, StoredImage(number, page));
@@ -186,6 +191,10 @@ void PagedFile::ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask) {
   if (offset == last_block_.offset && mask == last_block_.mask &&
       file_.Holds(offset, last_block_.stored)) {
     return StoreBytes(block, 0, last_block_.plain);
+  }
+  if (offset == ChangeBlock::RANGE.offset && Kind() != FileKind::LOCK &&
+      Format() != OLDEST_FILE_FORMAT) {
+    return ReadChangeBlock(block);
   }
   file_.ReadPresent(offset, block);
   Bytes stored(block.begin(), block.end());

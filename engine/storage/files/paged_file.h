@@ -40,6 +40,8 @@ class PagedFile : public EngineObject {
 
   // Raises "damaged page" if the check word is wrong. A `log` first gets the stored image.
   void ReadPage(PageNumber number, PageBytes page, TransactionLog* log = nullptr);
+  // Answers whether the check word is right instead. The bytes are decoded either way.
+  bool ReadPageAsItIs(PageNumber number, PageBytes page);
   void WritePage(PageNumber number, PageView page);
   // Appends the stored image of a page that is in memory unscrambled.
   void JournalPage(PageNumber number, PageView page, TransactionLog& log) const;
@@ -49,7 +51,8 @@ class PagedFile : public EngineObject {
   // Writes back a page image or a change block. False for a record of another type.
   bool RestoreFromLog(const LogRecord& record);
 
-  // A damaged block is read from its mirror, and repaired if this opener may write.
+  // A damaged block is read from its mirror, and repaired if this opener may write. The change
+  // block is compared with its mirror as well: see change_block_copies.cpp.
   template <typename Block>
   Block ReadHeaderBlock() {
     Block block;
@@ -74,10 +77,19 @@ class PagedFile : public EngineObject {
   void ReadAppBlock(ByteSpan data);
   void WriteAppBlock(ByteView data);
 
+  // Whether the last reading of the change block found two copies that both pass their check
+  // words and differ, with nothing to tell which is wrong. No commit may be written on it.
+  bool ChangesInDoubt() const { return changes_in_doubt_; }
+
   // Returns when all that was written is on disk. A lock file never needs to be.
   virtual void FlushToDisk();
 
   AFile& File() { return file_; }
+
+ protected:
+  // Asked when the two copies of the change block differ as a commit leaves them while it writes
+  // them: may one be under way, or have been cut short?
+  virtual bool MayBeCommitting() { return true; }
 
  private:
   bool IsHalfCreated();
@@ -90,6 +102,7 @@ class PagedFile : public EngineObject {
   uint16_t SeedOf(PageNumber number) const { return static_cast<uint16_t>(page_seed_ + number); }
   void ReadBlock(uint64_t offset, ByteSpan block, uint8_t mask);
   void ReadMirror(uint64_t offset, ByteSpan block, uint8_t mask);
+  void ReadChangeBlock(ByteSpan block);
   void WriteBlock(uint64_t offset, ByteSpan block, uint8_t mask);
   void RequireWritableHandle() const;
   void TracePage(const char* action, PageNumber number, PageView page) const;
@@ -101,6 +114,7 @@ class PagedFile : public EngineObject {
   FileIdentity identity_;
   uint32_t page_seed_ = 0;
   FileDescription description_;
+  bool changes_in_doubt_ = false;
 
   // Every change request reads the change block again, and nearly always finds the same bytes.
   struct {

@@ -31,7 +31,8 @@ PathParts SplitPath(std::string_view path);
 std::string MergePath(std::string_view path, std::string_view default_path);
 
 // Cuts the name to 8 characters and the extension to 3, and puts '_' for each character that a
-// short name may not hold.
+// short name may not hold. One of the engine's path functions; companion files no longer take
+// their names from it, since two infobases whose names begin alike would share them.
 std::string MakeShortFileName(std::string_view path);
 
 }  // namespace kestrune::engine

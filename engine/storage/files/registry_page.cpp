@@ -17,6 +17,13 @@ constexpr size_t MAX_NAME_LENGTH = 19;
 
 constexpr uint8_t SENTINEL = 1;
 
+bool IsMode(uint8_t mode) {
+  return mode >= static_cast<uint8_t>(ConnectionMode::REGISTERED) &&
+         mode <= static_cast<uint8_t>(ConnectionMode::COMMITTING);
+}
+
+bool IsConnectionId(uint8_t id) { return id >= FIRST_CONNECTION_ID && id <= LAST_CONNECTION_ID; }
+
 }  // namespace
 
 RegistryPage::RegistryPage() {
@@ -25,6 +32,10 @@ RegistryPage::RegistryPage() {
 }
 
 uint8_t& RegistryPage::Byte(uint16_t id, size_t field) { return bytes_.at(id * SLOT_SIZE + field); }
+
+uint8_t RegistryPage::RawByte(uint16_t id, size_t field) const {
+  return bytes_[id * SLOT_SIZE + field];
+}
 
 uint8_t RegistryPage::Link(uint16_t id, size_t field) const {
   const uint8_t link = LoadU8(bytes_, id * SLOT_SIZE + field);
@@ -76,6 +87,75 @@ void RegistryPage::Dequeue(uint16_t id) {
   }
   Byte(id, PREVIOUS) = Byte(id, NEXT) = 0;
   Byte(id, MODE) = static_cast<uint8_t>(ConnectionMode::REGISTERED);
+}
+
+bool RegistryPage::IsSound() const {
+  if (Load<PageKind>(bytes_, DiskPage::KIND_OFFSET) != PageKind::REGISTRY) return false;
+  size_t queued = 0;
+  for (uint16_t id = FIRST_CONNECTION_ID; id <= LAST_CONNECTION_ID; ++id) {
+    const uint8_t mode = RawByte(id, MODE);
+    const bool linked = RawByte(id, PREVIOUS) != 0 || RawByte(id, NEXT) != 0;
+    if (!IsInUse(id)) {
+      if (linked || mode != 0) return false;
+      continue;
+    }
+    const bool in_queue = mode >= static_cast<uint8_t>(ConnectionMode::EDITING);
+    if (!IsMode(mode) || linked != in_queue) return false;
+    queued += in_queue;
+  }
+  const std::vector<uint16_t> queue = SoundHeadOfQueue();
+  const uint8_t last = queue.empty() ? SENTINEL : static_cast<uint8_t>(queue.back());
+  return queue.size() == queued && RawByte(last, NEXT) == SENTINEL &&
+         RawByte(SENTINEL, PREVIOUS) == last;
+}
+
+// The queue from its head, for as long as each member is in use, is met once, and links back to
+// the one before it.
+std::vector<uint16_t> RegistryPage::SoundHeadOfQueue() const {
+  std::vector<uint16_t> queue;
+  for (uint8_t previous = SENTINEL, at = RawByte(SENTINEL, NEXT);
+       IsConnectionId(at) && IsInUse(at) && RawByte(at, PREVIOUS) == previous &&
+       std::ranges::find(queue, at) == queue.end();
+       previous = at, at = RawByte(at, NEXT)) {
+    queue.push_back(at);
+  }
+  return queue;
+}
+
+void RegistryPage::Rebuild(const std::function<bool(uint16_t id)>& is_alive,
+                           const std::function<bool(uint8_t log_number)>& has_log) {
+  const RegistryPage old = *this;
+  *this = RegistryPage();
+  for (uint16_t id = FIRST_CONNECTION_ID; id <= LAST_CONNECTION_ID; ++id) {
+    ConnectionSlot slot = old.Slot(id);
+    const bool alive = is_alive(id);
+    if (slot.user_name.empty() && !alive) continue;
+    if (slot.user_name.empty()) slot.user_name = " ";
+    if (!IsMode(static_cast<uint8_t>(slot.mode))) {
+      const bool may_be_committing = slot.log_number != NO_LOG_NUMBER && has_log(slot.log_number);
+      slot.mode = may_be_committing ? ConnectionMode::COMMITTING : ConnectionMode::REGISTERED;
+    }
+    SetSlot(id, slot);
+  }
+
+  std::vector<uint16_t> queue = old.SoundHeadOfQueue();
+  for (const ConnectionMode mode : {ConnectionMode::COMMITTING, ConnectionMode::EDITING}) {
+    for (uint16_t id = FIRST_CONNECTION_ID; id <= LAST_CONNECTION_ID; ++id) {
+      if (IsInUse(id) && Slot(id).mode == mode && std::ranges::find(queue, id) == queue.end()) {
+        queue.push_back(id);
+      }
+    }
+  }
+  for (const uint16_t id : queue) Append(id);
+}
+
+// Like Enqueue, but a connection that was committing stays so.
+void RegistryPage::Append(uint16_t id) {
+  const uint8_t last = Byte(SENTINEL, PREVIOUS);
+  Byte(id, PREVIOUS) = last;
+  Byte(id, NEXT) = SENTINEL;
+  Byte(id, MODE) = std::max(Byte(id, MODE), static_cast<uint8_t>(ConnectionMode::EDITING));
+  Byte(last, NEXT) = Byte(SENTINEL, PREVIOUS) = static_cast<uint8_t>(id);
 }
 
 }  // namespace kestrune::engine

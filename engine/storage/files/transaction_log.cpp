@@ -1,6 +1,7 @@
 #include "engine/storage/files/transaction_log.h"
 
 #include <array>
+#include <cstdio>
 
 #include "engine/storage/pages/page_pool.h"
 
@@ -21,6 +22,12 @@ constexpr size_t LENGTH_OFFSET = 6;
 constexpr size_t RECORD_HEADER_SIZE = 8;
 
 }  // namespace
+
+std::string LogExtension(uint8_t number) {
+  char extension[sizeof ".000"];
+  std::snprintf(extension, sizeof extension, ".%3.3u", unsigned{number});
+  return extension;
+}
 
 void TransactionLog::Open(OpenFlags flags, const std::string& path, uint16_t version,
                           FileIdentity identity) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/storage/files/afile.h"
 #include "engine/storage/files/file_identity.h"
@@ -21,6 +22,11 @@ inline constexpr uint16_t LOG_CHANGE_BLOCK = 2;  // Unmasked.
 inline constexpr uint16_t LOG_TITLE_BLOCK = 3;   // Unmasked.
 inline constexpr uint16_t LOG_FIRST_CLAIM = 16;
 inline constexpr uint16_t LOG_LAST_CLAIM = 32;
+
+// A connection's log is the infobase's companion with this extension, in this folder if there is
+// one (see SharedVirezuduFile::CompanionPath).
+std::string LogExtension(uint8_t number);  // ".000" to ".254"
+inline constexpr std::string_view LOG_FOLDER = "log";
 
 struct LogRecord {
   uint16_t type;

@@ -19,11 +19,21 @@ FileRange LivenessByte(uint16_t id) { return {LIVENESS_BYTES + id, 1}; }
 
 }  // namespace
 
-// Never through the cache: the registry changes without a commit.
+// Never through the cache: the registry changes without a commit. One that cannot be right is
+// made anew from what can be known; the next change writes it.
 RegistryPage SharedVirezuduFile::ReadRegistry() {
   RegistryPage registry;
-  PagedFile::ReadPage(REGISTRY_PAGE, registry.Data());
+  if (ReadPageAsItIs(REGISTRY_PAGE, registry.Data()) && registry.IsSound()) return registry;
+  Trace(TRACE_CONNECTIONS, "Rebuilding the registry of %s", GetName().c_str());
+  registry.Rebuild([&](uint16_t id) { return IsAlive(id); },
+                   [&](uint8_t number) { return HasLog(number); });
   return registry;
+}
+
+bool SharedVirezuduFile::HasLog(uint8_t number) const {
+  const std::string extension = LogExtension(number);
+  return platform::FileExists(CompanionPath(extension, LOG_FOLDER)) ||
+         platform::FileExists(CompanionPath(extension));
 }
 
 void SharedVirezuduFile::ChangeRegistry(const std::function<void(RegistryPage&)>& change) {
@@ -197,6 +207,15 @@ bool SharedVirezuduFile::IsBeingCommitted() {
   if (Kind() == FileKind::LOCK) return false;
   if (File().IsWritable()) RollBackTheDead();
   return CountConnections(false, ConnectionMode::COMMITTING) > 0;
+}
+
+// Unlike IsBeingCommitted it rolls nobody back, so that it can be asked while the header is read.
+bool SharedVirezuduFile::MayBeCommitting() {
+  const RegistryPage registry = ReadRegistry();
+  for (uint16_t id = FIRST_CONNECTION_ID; id <= LAST_CONNECTION_ID; ++id) {
+    if (registry.IsInUse(id) && registry.Slot(id).mode >= ConnectionMode::COMMITTING) return true;
+  }
+  return false;
 }
 
 // A lock file is held for microseconds, and for every claim. Its edit control is therefore the

@@ -72,7 +72,7 @@ LockFile* SharedVirezuduFile::AttachLockFile(bool create) {
 
   const FileRangeLock lock(File(), TitleBlock::RANGE);
   auto block = ReadTitleBlock();
-  const auto path = LocateLockFile(block.LockFileName());
+  const auto path = LocateLockFile(block.LockFileExtension());
   // With no other user alive it is stale, and may be anything that a power cut left of it.
   if (path && HasOtherLiveUsers()) lock_file_ = OpenUnlessDamaged(*path, Identity());
   if (!lock_file_) {
@@ -82,13 +82,13 @@ LockFile* SharedVirezuduFile::AttachLockFile(bool create) {
   return lock_file_.get();
 }
 
-// The name is stored in the file, so it is not trusted: only a name that we would give will do.
-std::optional<std::string> SharedVirezuduFile::LocateLockFile(const std::string& name) const {
-  const std::string extension = SplitPath(name).extension;
+// The title block keeps only the extension, since the rest of the name is the infobase's. It is
+// stored in the file, so it is not trusted: only an extension that we would give will do.
+std::optional<std::string> SharedVirezuduFile::LocateLockFile(const std::string& extension) const {
   if (!IsLockExtension(extension)) return std::nullopt;
   for (const std::string& path :
        {CompanionPath(extension, LOCK_FOLDER), CompanionPath(extension)}) {
-    if (SplitPath(path).FileName() == name && platform::FileExists(path)) return path;
+    if (platform::FileExists(path)) return path;
   }
   return std::nullopt;
 }
@@ -99,7 +99,7 @@ void SharedVirezuduFile::CreateLockFile(TitleBlock block) {
       std::make_unique<LockFile>(OPEN_SHARED_WRITE | OPEN_CREATE,
                                  CompanionPath(LOCK_EXTENSION, LOCK_FOLDER), Identity(), sequence);
   created->SetDeleteOnClose(true);
-  block.SetLockFileName(SplitPath(created->GetName()).FileName());
+  block.SetLockFileExtension(SplitPath(created->GetName()).extension);
   block.SetLockFileSequence(sequence);
   WriteTitleBlock(block);
   created->SetDeleteOnClose(false);
@@ -107,10 +107,10 @@ void SharedVirezuduFile::CreateLockFile(TitleBlock block) {
 }
 
 void SharedVirezuduFile::ForgetLockFile(TitleBlock& block) {
-  const std::string name = block.LockFileName();
-  if (name.empty()) return;
-  if (const auto path = LocateLockFile(name)) DeleteStaleLockFile(*path, Identity());
-  block.SetLockFileName({});
+  const std::string extension = block.LockFileExtension();
+  if (extension.empty()) return;
+  if (const auto path = LocateLockFile(extension)) DeleteStaleLockFile(*path, Identity());
+  block.SetLockFileExtension({});
   WriteTitleBlock(block);
 }
 
@@ -119,7 +119,7 @@ void SharedVirezuduFile::Close() {
   if (!File().IsWritable() || Kind() == FileKind::LOCK) return;
   const FileRangeLock lock(File(), TitleBlock::RANGE);
   auto block = ReadTitleBlock();
-  if (!block.LockFileName().empty() && (!IsShared() || CountConnections() == 0)) {
+  if (!block.LockFileExtension().empty() && (!IsShared() || CountConnections() == 0)) {
     ForgetLockFile(block);
   }
 }

@@ -1,5 +1,7 @@
 #include "engine/storage/sharing/pmgr1.h"
 
+#include <algorithm>
+
 #include "engine/storage/files/paths.h"
 #include "engine/storage/sharing/lock_file.h"
 
@@ -21,6 +23,7 @@ SharedVirezuduFile::~SharedVirezuduFile() {
 
 void SharedVirezuduFile::Open(const std::string& path, OpenFlags flags,
                               const FileDescription& description) {
+  real_path_ = platform::RealPath(path);  // Opening may need the companions already.
   CachedFile::Open(path, flags, description);
   real_path_ = platform::RealPath(GetName());
   if (!WasCreated()) RequireFinishedCommits(Site{167});
@@ -142,9 +145,14 @@ void SharedVirezuduFile::FlushToDisk() {
   counters_unflushed_ = false;
 }
 
+// After the whole name of the file: two infobases in one folder never share a companion, however
+// alike their names. A '?' or '*' would count as a place of a unique name's counter.
 std::string SharedVirezuduFile::CompanionPath(std::string_view extension,
                                               std::string_view subfolder) const {
-  PathParts parts = SplitPath(MakeShortFileName(real_path_));
+  PathParts parts = SplitPath(real_path_);
+  parts.name = parts.FileName();
+  std::ranges::replace_if(
+      parts.name, [](char c) { return c == '?' || c == '*'; }, '_');
   const std::string folder = parts.folder + std::string(subfolder) + "/";
   if (!subfolder.empty() && Format() != OLDEST_FILE_FORMAT && platform::FolderExists(folder)) {
     parts.folder = folder;

@@ -108,6 +108,7 @@ class SharedVirezuduFile : public CachedFile {
 
  private:
   bool IsBeingCommitted() override;
+  bool MayBeCommitting() override;
 
   void RequireFinishedCommits(Site site);
   template <typename Change>
@@ -115,6 +116,7 @@ class SharedVirezuduFile : public CachedFile {
   void EndSeries();
 
   RegistryPage ReadRegistry();
+  bool HasLog(uint8_t number) const;
   void ChangeRegistry(const std::function<void(RegistryPage&)>& change);
   bool TakeLiveness(uint16_t id);
   void DropLiveness(uint16_t id);
@@ -124,7 +126,7 @@ class SharedVirezuduFile : public CachedFile {
   void AwaitEditControl(uint16_t id, uint16_t holder);
 
   LockFile* AttachLockFile(bool create);
-  std::optional<std::string> LocateLockFile(const std::string& name) const;
+  std::optional<std::string> LocateLockFile(const std::string& extension) const;
   void CreateLockFile(TitleBlock block);
   void ForgetLockFile(TitleBlock& block);
 

@@ -141,6 +141,8 @@ void Transaction::BeginWrite() {
     if (has_read_ && stamp_seen_ != file_->Stamp()) Restart();
     RefreshStamp();
     allocation_ = CommittedAllocation();
+    // A commit on a header that cannot be right would make its damage the file's for good.
+    CheckSound(!file_->ChangesInDoubt() && file_->Stamp() <= ChangeBlock::LAST_STAMP);
     CheckSound(allocation_.next_unused >= FIRST_DATA_PAGE);
     CheckSound(!IsJournaled() || allocation_.next_unused <= file_->File().Size() / DISK_PAGE_SIZE);
   } catch (...) {

@@ -130,13 +130,15 @@ void Transaction::WithdrawHeader(const ChangeBlock& old_changes) {
 }
 
 // A reader may have seen the withdrawn header and cached pages under its stamp, so that stamp must
-// never stand for anything else.
+// never stand for anything else. Both copies are on disk before the slot leaves mode 3: copies that
+// differ with nobody committing are taken for damage.
 void Transaction::SkipStamp(ChangeBlock old_changes, const ChangeBlock& withdrawn) {
   old_changes.SetStamp(withdrawn.Stamp() + 1);
   for (PageNumber page = 0; page < ChangeBlock::COUNTER_COUNT; ++page) {
     old_changes.NoteChanged(page);
   }
   file_->WriteChangeCounters(old_changes);
+  file_->FlushToDisk();
   file_->Refresh();
 }
 

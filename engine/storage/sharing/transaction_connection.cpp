@@ -1,25 +1,12 @@
 // A transaction's connection, its log and its claims.
 
 #include <cerrno>
-#include <cstdio>
 
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/sharing/transaction.h"
 #include "platform/system/process.h"
 
 namespace kestrune::engine {
-namespace {
-
-constexpr std::string_view LOG_FOLDER = "log";
-
-std::string LogExtension(uint8_t number) {
-  char extension[sizeof ".000"];
-  std::snprintf(extension, sizeof extension, ".%3.3u", unsigned{number});
-  return extension;
-}
-
-}  // namespace
-
 Transaction::~Transaction() { Disconnect(); }
 
 void Transaction::Bind(SharedVirezuduFile& file, std::string_view owner_name, bool read_only) {
@@ -127,7 +114,7 @@ void Transaction::OpenLog() {
     const std::string path = file_->CompanionPath(LogExtension(number), LOG_FOLDER);
     if (platform::FileExists(path) || !file_->ReserveLogNumber(connection_id_, number)) continue;
     if (!platform::CreateNewFile(path)) {
-      if (platform::LastSystemError() == EEXIST) continue;  // Of an infobase with the same stem.
+      if (platform::LastSystemError() == EEXIST) continue;  // Of a program that is not ours.
       AFile::RaiseError(Message::CANNOT_CREATE_FILE);
     }
     auto log = std::make_unique<TransactionLog>();
@@ -136,7 +123,8 @@ void Transaction::OpenLog() {
   }
 }
 
-// The log may be gone, and its name may have passed to a user of an infobase with the same stem.
+// The log may be gone, or never have been made. Its name is this infobase's alone, and passes to no
+// other user while the slot names it, so an empty one is a dead user's.
 void Transaction::OpenLogOfDeadUser(uint8_t number) {
   const std::string extension = LogExtension(number);
   for (const std::string& path :

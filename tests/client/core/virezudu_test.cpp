@@ -136,7 +136,8 @@ TEST_F(Infobases, SayInWordsWhyTheyCannotBeUsed) {
     bool applies;
     std::string words;
   } cases[] = {
-      {"the first page that the open reads is damaged", [&] { damage_page(1); }, true,
+      // Page 1, the connection registry, is rebuilt rather than refused; every open reads page 3.
+      {"a page that the open reads is damaged", [&] { damage_page(3); }, true,
        "ERROR 48[.][0-9]+: Cannot open the infobase '.*/test[.]kbx': the file is damaged.*[.]"},
       {"no one may read it", forbid, permissions_hold,
        "ERROR [0-9]+[.][0-9]+: Cannot open the infobase '.*/test[.]kbx': permission denied[.]"},

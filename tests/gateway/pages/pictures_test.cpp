@@ -113,7 +113,7 @@ TEST_F(Pictures, AnObjectThatCannotBeShownGetsTheErrorReply) {
       {"bitmap/none",
        ":165:334) ERROR 18.372: Cannot find the object 'none' in 'guide.kbx': "
        "it does not exist."},
-      {"bitmap/broken", ":165:172)"},
+      {"bitmap/broken", ":165:172) Cannot show the picture 'broken': the bitmap "},
       {"bitmap/linked/4097,1", ":165:172)"},
       {"bitmap/linked/-1,-1", ":165:172)"},
       {"bitmap/endless", ":211:120) /dev/zero: that is not a regular file\n"},

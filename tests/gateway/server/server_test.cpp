@@ -36,6 +36,12 @@ TEST_F(Server, AnswersWhatItCannotServeWithText) {
             "ERROR: (1:0:165:96) Failed to find infobase alias -- nothing\n\n\n");
   EXPECT_THAT(Ask("/bad"), StartsWith("\0Content-type: text/plain\r\n\r\n"
                                       "ERROR: (1:1:165:112) Failed to open infobase -- "s));
+  // A long text is not cut short: its last words say what went wrong.
+  const std::string alias(200, 'x');
+  EXPECT_EQ(Ask("/" + alias),
+            "Content-type: text/plain\r\n\r\n"
+            "ERROR: (1:0:165:96) Failed to find infobase alias -- " +
+                alias + "\n\n\n");
   for (const std::string_view message : {""sv, "path_info=/\0\0remote_addr=1"sv}) {
     platform::Pipe pipe = SendRequest(message);
     EXPECT_EQ(ReadReply(pipe).text, "Content-type: text/plain\r\n\r\nNo remote_addr was found.\n");

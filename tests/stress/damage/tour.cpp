@@ -219,6 +219,13 @@ TourResult Tour(const std::string& path, bool sound) {
     tourist.Read();
     tourist.Change();
     result = tourist.MetErrors() ? TourResult::SOME_ERRORS : TourResult::NO_ERROR;
+    Kbx_CloseVirezudu(book);
+    // Whatever the damage, a file that opened once opens again: its first user must not have
+    // locked out those who come after.
+    VirezuduHandle* again = nullptr;
+    EXPECT_EQ(Kbx_OpenVirezudu(session, path.c_str(), &again), STATUS_OK)
+        << "opened once, but not again: " << Kbx_GetError();
+    if (again != nullptr) Kbx_CloseVirezudu(again);
   }
   Kbx_Logout(session);
   return result;

@@ -88,8 +88,8 @@ TEST_F(ClaimTest, CompanionsGoToTheirFoldersAndLeaveWithTheLastUser) {
   const struct {
     uint16_t format;
     std::set<std::string> names;
-  } cases[] = {{16, {"lock/my_long_.L00", "log/my_long_.000"}},
-               {10, {"my_long_.L00", "my_long_.000"}}};
+  } cases[] = {{16, {"lock/my long book.kbx.L00", "log/my long book.kbx.000"}},
+               {10, {"my long book.kbx.L00", "my long book.kbx.000"}}};
   for (const auto& [format, names] : cases) {
     Create({.format = format});
     {
@@ -97,28 +97,34 @@ TEST_F(ClaimTest, CompanionsGoToTheirFoldersAndLeaveWithTheLastUser) {
       User user(path_);
       user.Take(RecordClaim({1}));
       EXPECT_EQ(Companions(), names);
-      EXPECT_EQ(user.file.ReadTitleBlock().LockFileName(), "my_long_.L00");
+      EXPECT_EQ(user.file.ReadTitleBlock().LockFileExtension(), ".L00");
     }
     EXPECT_THAT(Companions(), IsEmpty());
-    EXPECT_EQ(User(path_).file.ReadTitleBlock().LockFileName(), "");
+    EXPECT_EQ(User(path_).file.ReadTitleBlock().LockFileExtension(), "");
   }
 }
 
 TEST_F(ClaimTest, TheStoredNameOfALockFileIsNotTrusted) {
   std::filesystem::create_directory(folder_.Path("x"));
   User user(path_);
-  const auto name_lock_file = [&](const std::string& name, FileIdentity identity) {
+  const auto name_lock_file = [&](const std::string& name, const std::string& stored,
+                                  FileIdentity identity) {
     LockFile(OPEN_CREATE | OPEN_SHARED, folder_.Path(name), identity);
     TitleBlock block;
-    block.SetLockFileName(name);
+    block.SetLockFileExtension(stored);
     user.file.WriteTitleBlock(block);
   };
-  name_lock_file("my_long_.L07", {1, 2});
+  name_lock_file("my long book.kbx.L07", ".L07", {1, 2});
   EXPECT_RAISES(User(path_).Take(RecordClaim({1})), "42.354");
-  name_lock_file("x/a.L00", user.file.Identity());
-  user.Take(RecordClaim({1}));
-  user.store.SetAccessMode(OPEN_SHARED);
-  EXPECT_THAT(Companions(), ElementsAre("my_long_.L07", "x/a.L00"));
+  // Only an extension of ours is taken: the rest of the name is the infobase's.
+  for (const std::string name : {"x/a.L00", "my_long_.L01"}) {
+    name_lock_file(name, name, user.file.Identity());
+    user.Take(RecordClaim({1}));
+    EXPECT_EQ(user.file.ReadTitleBlock().LockFileExtension(), ".L00");
+    user.store.SetAccessMode(OPEN_SHARED);
+    user.store.SetAccessMode(OPEN_SHARED_WRITE);
+  }
+  EXPECT_THAT(Companions(), ElementsAre("my long book.kbx.L07", "my_long_.L01", "x/a.L00"));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A commit, and a recovery, stopped or failed at every file operation in turn.
 
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include "platform/system/file_calls.h"
 #include "tests/engine/storage/sharing/shared_file_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/faulty_files.h"
@@ -57,10 +60,10 @@ class RecoveryTest : public SharedFileTest {
     bool killed;
   };
 
-  Outcome ChangeInAChild(Fault fault, int at) {
+  Outcome ChangeInAChild(Fault fault, int at, const std::string& path) {
     ChildProcess child([&](Peer& parent) {
       const FaultyFiles files(fault, at);
-      User user(path_);
+      User user(path);
       Change(user);
       parent.Signal();
     });
@@ -74,7 +77,7 @@ class RecoveryTest : public SharedFileTest {
   void DieInMidCommit() {
     for (int at = 0; Committed(test::ReadFile(path_)) == Committed(before_); ++at) {
       Reset();
-      ASSERT_TRUE(ChangeInAChild(Fault::CRASH, at).killed);
+      ASSERT_TRUE(ChangeInAChild(Fault::CRASH, at, path_).killed);
     }
   }
 
@@ -82,7 +85,7 @@ class RecoveryTest : public SharedFileTest {
     for (int at = 0;; ++at) {
       SCOPED_TRACE(at);
       Reset();
-      const auto [reported_done, killed] = ChangeInAChild(fault, at);
+      const auto [reported_done, killed] = ChangeInAChild(fault, at, path_);
       User next(path_);
       if (!IsChanged(next)) {
         EXPECT_FALSE(reported_done);
@@ -90,7 +93,7 @@ class RecoveryTest : public SharedFileTest {
       }
       EXPECT_EQ(next.file.CountConnections(), 1);
       if (fault == Fault::CRASH) {
-        EXPECT_FALSE(Companions().contains("my_long_.000"));
+        EXPECT_FALSE(Companions().contains("my long book.kbx.000"));
       }
       next.Take(RecordClaim({1}));
       next.store.BeginWrite();
@@ -177,12 +180,12 @@ TEST_F(RecoveryTest, GivingBackCounterValuesCannotFailACommit) {
 TEST_F(RecoveryTest, ARecoveryThatIsCutShortIsDoneAgain) {
   DieInMidCommit();
   const std::string crashed = test::ReadFile(path_);
-  const std::string log = test::ReadFile(folder_.Path("my_long_.000"));
+  const std::string log = test::ReadFile(folder_.Path("my long book.kbx.000"));
   for (const Fault fault : {Fault::CRASH, Fault::POWER_CUT, Fault::DISK_FULL}) {
     for (int at = 0, status = 1; status != 0; ++at) {
       SCOPED_TRACE(at);
       test::WriteFile(path_, crashed);
-      test::WriteFile(folder_.Path("my_long_.000"), log);
+      test::WriteFile(folder_.Path("my long book.kbx.000"), log);
       status = ChildProcess([&](Peer&) {
                  const FaultyFiles files(fault, at);
                  if (ResultOf([&] { User{path_}; }) != 0) std::_Exit(1);
@@ -205,8 +208,127 @@ TEST_F(RecoveryTest, AnUnfinishedCommitThatCannotBeUndoneIsRefused) {
   DieInMidCommit();
   EXPECT_RAISES(SharedVirezuduFile().Open(path_, OPEN_SHARED, {.kind = FileKind::SHADOW}),
                 "50.167");
-  std::filesystem::remove(folder_.Path("my_long_.000"));
+  std::filesystem::remove(folder_.Path("my long book.kbx.000"));
   EXPECT_RAISES(User{path_}, "50.167");
+}
+
+TEST_F(RecoveryTest, ADeadCommitterWhoseModeIsLostIsUndoneFromItsLog) {
+  // Whether or not the queue still tells who was writing, the log that the slot names is used.
+  for (const bool queued : {true, false}) {
+    SCOPED_TRACE(queued);
+    Reset();
+    DieInMidCommit();
+    ForgeRegistry([&](PageBytes page) {
+      for (uint16_t id = FIRST_CONNECTION_ID; id <= LAST_CONNECTION_ID; ++id) {
+        if (page[test::SlotByte(id, test::MODE)] != 0) page[test::SlotByte(id, test::MODE)] = 0x77;
+      }
+      if (!queued)
+        page[test::SlotByte(1, test::NEXT)] = page[test::SlotByte(1, test::PREVIOUS)] = 1;
+    });
+    User next(path_);
+    EXPECT_FALSE(IsChanged(next));
+    EXPECT_EQ(next.file.CountConnections(), 1);
+    EXPECT_THAT(Companions(), testing::IsEmpty());
+  }
+}
+
+// Holds a writer while its log is made and empty, and then kills it in the middle of its commit.
+class WriterStoppedTwice final : public platform::FileCalls {
+ public:
+  WriterStoppedTwice(Peer& parent, std::string infobase)
+      : parent_(parent),
+        infobase_(std::move(infobase)),
+        previous_(platform::ReplaceFileCalls(this)) {}
+  ~WriterStoppedTwice() { platform::ReplaceFileCalls(previous_); }
+
+  bool Allow(const platform::FileOperation& operation) override {
+    if (operation.kind != platform::FileOperation::Kind::WRITE) return true;
+    if (!held_ && operation.path.ends_with(".000")) {
+      held_ = true;
+      parent_.Signal();
+      parent_.Await();
+    }
+    const bool is_page = operation.path == infobase_ && operation.offset >= 3 * DISK_PAGE_SIZE;
+    if (is_page && ++pages_ == 2) kill(getpid(), SIGKILL);
+    return true;
+  }
+
+ private:
+  Peer& parent_;
+  const std::string infobase_;
+  platform::FileCalls* previous_;
+  bool held_ = false;
+  int pages_ = 0;
+};
+
+// Two infobases whose names share their first eight characters, and a writer of each killed.
+class AlikeNamesTest : public RecoveryTest {
+ protected:
+  AlikeNamesTest() {
+    PagedFile().Open(other_path_, OPEN_CREATE);
+    User user(other_path_);
+    for (uint32_t number = 3; number <= 6; ++number) user.Add(number);
+    user.Commit();
+  }
+
+  const std::string other_path_ = folder_.Path("my long bookcase.kbx");
+};
+
+TEST_F(AlikeNamesTest, EachIsUndoneFromItsOwnLog) {
+  const std::string other_before = test::ReadFile(other_path_);
+  DieInMidCommit();  // It clears away all other files first.
+  for (int at = 0; at == 0 || Committed(test::ReadFile(other_path_)) == Committed(other_before);
+       ++at) {
+    test::WriteFile(other_path_, other_before);
+    for (const std::string& name : Companions()) {
+      if (name.starts_with("my long bookcase.kbx.")) std::filesystem::remove(folder_.Path(name));
+    }
+    ASSERT_TRUE(ChangeInAChild(Fault::CRASH, at, other_path_).killed);
+  }
+  EXPECT_TRUE(Companions().contains("my long book.kbx.000"));
+  EXPECT_TRUE(Companions().contains("my long bookcase.kbx.000"));
+
+  for (const std::string& path : {other_path_, path_}) {
+    User next(path);
+    EXPECT_FALSE(IsChanged(next));
+    EXPECT_EQ(next.file.CountConnections(), 1);
+  }
+  EXPECT_EQ(Companions(), std::set<std::string>{"my long bookcase.kbx"});
+}
+
+TEST_F(AlikeNamesTest, ClearingUpAfterADeadUserOfOneLeavesTheNewLogOfTheOther) {
+  // A user of the first died after it chose the name of its log, and before it made the log.
+  {
+    SharedVirezuduFile file;
+    file.Open(path_, OPEN_SHARED_WRITE);
+    const uint16_t id = file.RegisterConnection("Gone");
+    ASSERT_TRUE(file.ReserveLogNumber(id, 0));
+    file.AbandonConnection(id);
+  }
+  // A writer of the second has just made its log when the first is cleared up.
+  ChildProcess writer([&](Peer& parent) {
+    const WriterStoppedTwice stops(parent, other_path_);
+    User user(other_path_);
+    user.Write(3, 30);
+    user.Write(5, 50);
+    user.store.CommitLevel();
+  });
+  ASSERT_TRUE(writer.Await());
+  {
+    User user(path_);
+    EXPECT_EQ(user.file.CountConnections(), 1);
+    user.Write(4, 40);
+    user.Commit();
+  }
+  writer.Signal();
+  EXPECT_EQ(writer.Wait(), ChildProcess::KILLED);
+  EXPECT_TRUE(Companions().contains("my long bookcase.kbx.000"));
+
+  User other(other_path_);
+  EXPECT_FALSE(IsChanged(other));
+  EXPECT_EQ(other.file.CountConnections(), 1);
+  EXPECT_EQ(User(path_).Read(4), 40u);
+  EXPECT_EQ(Companions(), std::set<std::string>{"my long bookcase.kbx"});
 }
 
 TEST_F(RecoveryTest, AUserKilledWhileClaimingStopsNobodyAndLosesNobodysClaims) {

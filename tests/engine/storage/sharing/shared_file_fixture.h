@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,20 @@
 #include "engine/storage/sharing/transaction.h"
 #include "tests/engine/storage/support/raises.h"
 #include "tests/support/temp_folder.h"
+
+namespace kestrune::test {
+
+// The fields of a registry slot.
+inline constexpr size_t PREVIOUS = 8;
+inline constexpr size_t NEXT = 9;
+inline constexpr size_t LOG_NUMBER = 10;
+inline constexpr size_t MODE = 11;
+inline constexpr size_t NAME = 12;
+
+// Where the field of the slot lies in page 1.
+inline size_t SlotByte(uint16_t id, size_t field) { return id * 32 + field; }
+
+}  // namespace kestrune::test
 
 namespace kestrune::engine {
 
@@ -66,6 +81,16 @@ class SharedFileTest : public testing::Test {
     User user(path_);
     for (uint32_t number = 3; number <= 6; ++number) EXPECT_EQ(user.Add(number), number);
     user.Commit();
+  }
+
+  // Writes page 1 anew with a good check word, as a forger would.
+  void ForgeRegistry(const std::function<void(PageBytes)>& forge) {
+    PagedFile file;
+    file.Open(path_, OPEN_SHARED_WRITE);
+    RegistryPage registry;
+    file.ReadPage(REGISTRY_PAGE, registry.Data());
+    forge(registry.Data());
+    file.WritePage(REGISTRY_PAGE, registry.Data());
   }
 
   // The names of all files but the infobase.

@@ -82,13 +82,19 @@ TEST_F(SharedFileTest, AWriterWaitsForTheEditControlOfAnotherProcess) {
   EXPECT_EQ(user.Read(3), 30u);
 }
 
-TEST_F(SharedFileTest, AQueueHeadedByAFreeSlotIsDamageAndNoReasonToWait) {
+TEST_F(SharedFileTest, AQueueHeadedByAFreeSlotIsNoReasonToWait) {
   User user(path_);
-  RegistryPage registry;
-  user.file.PagedFile::ReadPage(REGISTRY_PAGE, registry.Data());
-  registry.Enqueue(LAST_CONNECTION_ID);
-  user.file.WritePage(REGISTRY_PAGE, registry.Data());
-  EXPECT_EQ(ResultOf([&] { user.store.BeginWrite(); }), CodeOf(Message::DAMAGED_PAGE));
+  ForgeRegistry([](PageBytes page) {
+    RegistryPage registry;
+    StoreBytes(registry.Data(), 0, page);
+    registry.Enqueue(LAST_CONNECTION_ID);
+    StoreBytes(page, 0, registry.Data());
+  });
+  test::FakeClock clock;
+  user.Write(3, 30);
+  EXPECT_EQ(clock.TickCount().count(), 0);
+  user.Commit();
+  EXPECT_EQ(User(path_).Read(3), 30u);
 }
 
 TEST_F(SharedFileTest, ALogNumberIsNotTakenWhileAnotherSlotNamesIt) {

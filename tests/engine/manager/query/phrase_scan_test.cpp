@@ -1,0 +1,223 @@
+// Phrases over a text that the dictionary stores in many ways, against a plain model of its words;
+// and a phrase scan that another connection's commit disturbs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/engine/manager/support/requests.h"
+
+namespace kestrune::test {
+namespace {
+
+using Words = std::vector<std::string>;
+
+constexpr size_t RECORD_COUNT = 400;
+constexpr size_t MAX_TOKENS = 30;
+constexpr size_t DRAWN_PHRASES = 80;
+
+// Frequent words in every case, words that take in an apostrophe, a point or a hyphen, words longer
+// than the dictionary's, and words that it does not know.
+constexpr const char* TOKENS[] = {"the",
+                                  "of",
+                                  "and",
+                                  "The",
+                                  "THE",
+                                  "tHe",
+                                  "Of",
+                                  "AND",
+                                  "lord",
+                                  "Lord",
+                                  "lord's",
+                                  "LORD'S",
+                                  "unto",
+                                  "Unto",
+                                  "said",
+                                  "3.14",
+                                  "e.g",
+                                  "a-4",
+                                  "of-the",
+                                  "well-known",
+                                  "incomprehensibilities",
+                                  "Incomprehensibilities",
+                                  "israel",
+                                  "zyx",
+                                  "it",
+                                  "came",
+                                  "to",
+                                  "pass",
+                                  "son",
+                                  "sons",
+                                  "o'er",
+                                  "'the",
+                                  "the'"};
+constexpr const char* SEPARATORS[] = {" ", " ", " ", " ", ", ", ". ", "; ", " (", ") ", "  ", ":"};
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
+char Lower(char c) { return IsLetter(c) ? static_cast<char>(c | 0x20) : c; }
+
+// English: "lord's", "3.14", "e.g" and "a-4" are one word each; "well-known" is two.
+bool BelongsToWord(char previous, char c, char next) {
+  switch (c) {
+    case '\'': return IsLetter(previous) && IsLetter(next);
+    case '-': return IsDigit(previous) || IsDigit(next);
+    case '.':
+    case ',': return IsDigit(next) || (IsLetterOrDigit(previous) && IsLetter(next));
+    default: return IsLetterOrDigit(c);
+  }
+}
+
+Words WordsOf(const std::string& text) {
+  Words words;
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+    const bool belongs =
+        i < text.size() && BelongsToWord(word.empty() ? ' ' : word.back(), text[i], next);
+    if (belongs) word += Lower(text[i]);
+    if (word.empty() || belongs) continue;
+    words.push_back(word);
+    word.clear();
+  }
+  return words;
+}
+
+class PhraseScan : public testing::Test {
+ protected:
+  PhraseScan() {
+    const RecordPath* after = nullptr;
+    RecordPath path;
+    for (size_t i = 0; i < RECORD_COUNT; ++i) {
+      std::string text;
+      for (size_t token = random_() % MAX_TOKENS; token-- > 0;) {
+        text += SEPARATORS[random_() % std::size(SEPARATORS)];
+        text += TOKENS[random_() % std::size(TOKENS)];
+      }
+      path = book_.AddRecord(after, text);
+      after = &path;
+      texts_.push_back(WordsOf(text));
+      paths_.push_back(path);
+    }
+    text_item_ = WholeTextItem(book_);
+  }
+
+  Query PhraseQuery(const Words& phrase) const {
+    Query query;
+    for (const std::string& word : phrase) {
+      query.push_back({QN_WORD, text_item_, word});
+      if (query.size() > 1) query.push_back({QN_AND});
+    }
+    query.push_back({QN_PHRASE, static_cast<uint32_t>(query.size()) << 16});
+    return query;
+  }
+
+  size_t Found(const Words& phrase) const { return Find(book_, PhraseQuery(phrase)).size(); }
+
+  // The last record for which `wanted` holds.
+  size_t LastWith(const std::function<bool(const Words&)>& wanted) const {
+    const auto last = std::ranges::find_if(texts_.rbegin(), texts_.rend(), wanted);
+    EXPECT_NE(last, texts_.rend());
+    return static_cast<size_t>(texts_.rend() - last - 1);
+  }
+
+  size_t Scanned(const Words& phrase) const {
+    return std::ranges::count_if(
+        texts_, [&](const Words& words) { return !std::ranges::search(words, phrase).empty(); });
+  }
+
+  // Runs of two or three words of the text, and some that are not.
+  std::vector<Words> SomePhrases() {
+    std::vector<Words> phrases = {{"of", "the"},
+                                  {"the", "lord"},
+                                  {"lord's", "the"},
+                                  {"the", "the"},
+                                  {"incomprehensibilities", "of"},
+                                  {"and", "it", "came", "to", "pass"}};
+    while (phrases.size() < DRAWN_PHRASES) {
+      const Words& words = texts_[random_() % texts_.size()];
+      const size_t length = 2 + random_() % 2;
+      if (words.size() < length) continue;
+      const auto start =
+          words.begin() + static_cast<ptrdiff_t>(random_() % (words.size() - length + 1));
+      phrases.emplace_back(start, start + static_cast<ptrdiff_t>(length));
+    }
+    return phrases;
+  }
+
+  std::mt19937 random_{167};
+  TestEngine engine_;
+  Infobase book_ = engine_.Create("book.kbx");
+  std::vector<Words> texts_;
+  std::vector<RecordPath> paths_;
+  uint32_t text_item_ = 0;
+};
+
+TEST_F(PhraseScan, FindsTheRecordsThatAScanOfTheirWordsFinds) {
+  const std::vector<Words> phrases = SomePhrases();
+  const auto check = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    for (const Words& phrase : phrases) {
+      EXPECT_EQ(Found(phrase), Scanned(phrase)) << testing::PrintToString(phrase);
+    }
+  };
+  check("in memory");
+  book_.Commit();
+  book_.Close();
+  book_ = engine_.Open("book.kbx");
+  check("in the file");
+}
+
+// The scan is under way when another connection changes two of the last records: the one gains the
+// phrase, the other loses it. The scan agrees with what its connection sees afterwards, and a
+// connection that opens the file anew sees the change.
+TEST_F(PhraseScan, StaysWithWhatItsConnectionSeesThoughAnotherCommitsDuringTheScan) {
+  const Words phrase = {"of", "the"};
+  const auto holds = [&](const Words& words) {
+    return !std::ranges::search(words, phrase).empty();
+  };
+  const size_t gains = LastWith([&](const Words& words) {
+    return !holds(words) && std::ranges::count(words, "of") && std::ranges::count(words, "the");
+  });
+  const size_t loses = LastWith(holds);
+  book_.Commit();
+  Infobase other = engine_.Open("book.kbx");
+
+  constexpr int TICKS_BEFORE_CHANGE = 40;
+  int ticks = 0;
+  std::function<void()> tick = [&] {
+    if (++ticks != TICKS_BEFORE_CHANGE) return;
+    other.RewriteRecord(paths_[gains], "of the");
+    other.RewriteRecord(paths_[loses], "the");
+    other.Commit();
+  };
+  // It is asked again once the list is done, until it answers that it has heard enough.
+  const QueryTickCallback callback = [](QueryNode* node, QueryNode**, void* self) {
+    (*static_cast<std::function<void()>*>(self))();
+    while (node->next) node = node->next;
+    return static_cast<int16_t>(node->hit_count != NOT_EVALUATED);
+  };
+  NodeList list(PhraseQuery(phrase));
+  const auto created =
+      Send(book_, FE_CREATE_SET, CreateSetBlock{{}, nullptr, list.First(), callback, 0, &tick});
+  const Places found = RecordSet(created.handle).Records();
+
+  EXPECT_GT(ticks, TICKS_BEFORE_CHANGE);
+  EXPECT_EQ(found, Find(book_, PhraseQuery(phrase)));
+
+  book_.Close();
+  book_ = engine_.Open("book.kbx");
+  const Places now = Find(book_, PhraseQuery(phrase));
+  EXPECT_EQ(std::ranges::count(now, PlaceOf(paths_[gains])), 1);
+  EXPECT_EQ(std::ranges::count(now, PlaceOf(paths_[loses])), 0);
+  texts_[gains] = phrase;
+  texts_[loses] = {"the"};
+  EXPECT_EQ(now.size(), Scanned(phrase));
+}
+
+}  // namespace
+}  // namespace kestrune::test
