@@ -10,6 +10,7 @@
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
+#include "engine/manager/objects/fields.h"
 
 namespace kestrune::engine {
 namespace {
@@ -55,7 +56,7 @@ Keys ContentIndexSink::Scan(const IndexedContent& content) {
 
 ItemIndexing ContentIndexSink::EnterField(uint32_t item) {
   Add({IndexKey::ITEM, item});
-  return item == text_item_ ? ItemIndexing() : manager_.IndexingOf(item);
+  return item == text_item_ ? ItemIndexing() : IndexingOf(manager_, item);
 }
 
 void ContentIndexSink::AddWord(uint32_t item) {
@@ -75,7 +76,7 @@ void ContentIndexSink::AddNumberValue(uint32_t item, double value) {
 
 Bytes ContentIndexSink::DatePictureOf(uint32_t item) {
   ItemDefinition definition;
-  return manager_.FindItemById(item, definition) ? definition.picture : Bytes();
+  return FindItemById(manager_, item, definition) ? definition.picture : Bytes();
 }
 
 void ContentIndexSink::AddText(std::string_view heading) {
@@ -87,7 +88,7 @@ void ContentIndexSink::AddText(std::string_view heading) {
 void ReindexRecordContent(VirezuduManager& manager, const Tumbler& position,
                           const IndexedContent& before, const IndexedContent& after,
                           PendingHits& changes) {
-  ContentIndexSink sink(manager, changes, manager.WholeTextItemId());
+  ContentIndexSink sink(manager, changes, WholeTextItemId(manager));
   Keys old_keys = sink.Scan(before);
   Keys new_keys = sink.Scan(after);
   if (old_keys.empty()) return changes.Change(new_keys, position, HitChange::ADD);

@@ -150,43 +150,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // whether it was. It must come between gaining write access and the first change.
   bool FinishCommitToMaster();
 
-  // ---- Fields and highlighters: imfield ----
-
-  void feRemoveField(protocol::ItemIdBlock& block);
-  void feGetFieldId(protocol::GetFieldIdBlock& block);
-  void feReadField(protocol::ReadFieldBlock& block);
-  void feEnumFields(protocol::EnumFieldsBlock& block);
-  void feClaimFieldName(protocol::ItemIdBlock& block);
-  void feGetFieldName(protocol::GetFieldNameBlock& block);
-  void feAddField(protocol::AddFieldBlock& block);
-  void feWriteField(protocol::WriteFieldBlock& block);
-  void feRenameField(protocol::RenameFieldBlock& block);
-  void feParseFieldValue(protocol::ParseFieldValueBlock& block);
-  void feFindFieldValue(protocol::FindFieldValueBlock& block);
-
-  // These two bind `definition` to the language.
-  bool FindItemById(uint32_t item_id, ItemDefinition& definition) const;
-  bool FindItemByName(std::string_view name, uint16_t kind, ItemDefinition& definition) const;
-  void ClaimItemName(std::string_view name, uint16_t kind);
-
-  // With its present name and picture. Raises "not found" at `missing`.
-  ItemDefinition RequiredItem(uint32_t item_id, Site missing) const;
-
-  // What a ContentScanner needs to know. The ID is 0 if the item has been removed.
-  uint32_t WholeTextItemId() const;
-  ItemIndexing IndexingOf(uint32_t item_id) const;
-
-  // Gives the item a new ID, and writes its definition and its name, which must be free.
-  void AddItem(ItemDefinition& definition);
-
-  // Takes the definition and its name out of the view.
-  void RemoveItem(ItemDefinition& definition);
-
-  // The records that carry an item; none for an item that does not exist.
-  HitSet GetItemHits(uint32_t item_id);
-  HitSet GetWholeTextHits();
-  HitSet FindItemsHits(std::string_view pattern, uint16_t kind);
-
   // ---- Terms: imterm ----
 
   void feEnumFieldTerms(protocol::EnumTermsBlock& block);
@@ -418,9 +381,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void FlushShadowIntoMaster(uint32_t ticket);
   void FlushEntries();                        // commit_flush.cpp
   void StoreTitle(const std::string& title);  // With the commit that is under way.
-
-  // Turns the item's name entry into a deletion marker that tells whose name it was.
-  void RewriteItemName(const ItemDefinition& definition);
 
   HitSet ReadHitsWithPending(IndexRecord& entry);
 

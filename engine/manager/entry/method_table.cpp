@@ -4,6 +4,7 @@
 
 #include "engine/manager/entry/dispatch.h"
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
@@ -33,19 +34,19 @@ constexpr struct {
   MethodKind kind;
   decltype(MethodEntry::handler) handler;
 } METHODS[] = {
-    {FE_REMOVE_FIELD, CHANGE, Call<&Manager::feRemoveField>},
-    {FE_GET_FIELD_ID, READ, Call<&Manager::feGetFieldId>},
-    {FE_READ_FIELD, READ, Call<&Manager::feReadField>},
-    {FE_ENUM_FIELDS, READ, Call<&Manager::feEnumFields>},
-    {FE_CLAIM_FIELD_NAME, CHANGE, Call<&Manager::feClaimFieldName>},
-    {FE_GET_FIELD_NAME, READ, Call<&Manager::feGetFieldName>},
-    {FE_ADD_FIELD, CHANGE, Call<&Manager::feAddField>},
-    {FE_WRITE_FIELD, CHANGE, Call<&Manager::feWriteField>},
-    {FE_RENAME_FIELD, CHANGE, Call<&Manager::feRenameField>},
+    {FE_REMOVE_FIELD, CHANGE, Call<&feRemoveField>},
+    {FE_GET_FIELD_ID, READ, Call<&feGetFieldId>},
+    {FE_READ_FIELD, READ, Call<&feReadField>},
+    {FE_ENUM_FIELDS, READ, Call<&feEnumFields>},
+    {FE_CLAIM_FIELD_NAME, CHANGE, Call<&feClaimFieldName>},
+    {FE_GET_FIELD_NAME, READ, Call<&feGetFieldName>},
+    {FE_ADD_FIELD, CHANGE, Call<&feAddField>},
+    {FE_WRITE_FIELD, CHANGE, Call<&feWriteField>},
+    {FE_RENAME_FIELD, CHANGE, Call<&feRenameField>},
     {FE_ENUM_FIELD_TERMS, READ, Call<&Manager::feEnumFieldTerms>},
     {FE_ENUM_WORD_TERMS, READ, Call<&Manager::feEnumWordTerms>},
-    {FE_PARSE_FIELD_VALUE, READ, Call<&Manager::feParseFieldValue>},
-    {FE_FIND_FIELD_VALUE, READ, Call<&Manager::feFindFieldValue>},
+    {FE_PARSE_FIELD_VALUE, READ, Call<&feParseFieldValue>},
+    {FE_FIND_FIELD_VALUE, READ, Call<&feFindFieldValue>},
 
     {FE_ENUM_RECORD_GROUPS, READ, Call<&Manager::feEnumRecordGroups>},
     {FE_ADD_RECORD_TO_GROUP, CHANGE, Call<&Manager::feAddRecordToGroup>},

@@ -7,6 +7,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/query_view.h"
@@ -18,8 +19,8 @@ namespace {
 // Finds the group, and keeps other connections from changing it.
 ItemDefinition ClaimedGroup(VirezuduManager& manager, uint32_t item_id, Site missing) {
   manager.RefreshLayerCaches();
-  ItemDefinition group = manager.RequiredItem(item_id, missing);
-  manager.ClaimItemName(group.name, group.kind);
+  ItemDefinition group = RequiredItem(manager, item_id, missing);
+  ClaimItemName(manager, group.name, group.kind);
   return group;
 }
 
@@ -96,10 +97,10 @@ void VirezuduManager::feRemoveSetFromGroup(protocol::GroupSetBlock& block) {
 
 void VirezuduManager::feDestroyGroup(protocol::ItemIdBlock& block) {
   ItemDefinition group = ClaimedGroup(*this, block.item_id, Site{260});
-  const HitSet members = GetItemHits(group.item_id);
+  const HitSet members = GetItemHits(*this, group.item_id);
   ClaimSetRange(members, 0, members.Count());
   ChangeGroupsOfRecords(*this, members, group.item_id, HitChange::REMOVE);
-  RemoveItem(group);
+  RemoveItem(*this, group);
 }
 
 void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block) {
@@ -115,7 +116,8 @@ void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block)
   HitSet positions = ReadEntryHits(record);
   while (const auto position = positions.Next()) {
     ItemDefinition group;
-    if (FindItemById((*position)[0], group)) groups.push_back(VersionWithPart(group, CHANGED_NAME));
+    if (FindItemById(*this, (*position)[0], group))
+      groups.push_back(VersionWithPart(group, CHANGED_NAME));
   }
   for (const ItemDefinition& group : groups) {
     const int16_t answer = callback(group.name.c_str(), group.item_id, block.user_value);

@@ -6,6 +6,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/streams/virtual_blocks.h"
@@ -17,7 +18,7 @@ namespace {
 // False when the infobase has no such group.
 bool LeaveReconcileSet(VirezuduManager& manager, const Tumbler& tumbler) {
   ItemDefinition set;
-  if (!manager.FindItemByName(RECONCILE_SET_NAME, protocol::ITEM_WHOLE_TEXT, set)) return false;
+  if (!FindItemByName(manager, RECONCILE_SET_NAME, protocol::ITEM_WHOLE_TEXT, set)) return false;
   manager.ChangeEntryHits(set, {}, HitSet::Of(tumbler));
   return true;
 }
@@ -26,7 +27,7 @@ void LeaveAllGroups(VirezuduManager& manager, const RecordEntry& record) {
   HitSet groups = manager.ReadEntryHits(record);
   while (const auto position = groups.Next()) {
     ItemDefinition group;
-    if (manager.FindItemById((*position)[0], group)) {
+    if (FindItemById(manager, (*position)[0], group)) {
       manager.ChangeEntryHits(group, {}, HitSet::Of(record.tumbler));
     }
   }

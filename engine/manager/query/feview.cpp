@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/query/retry.h"
 #include "engine/manager/query/text_scan.h"
 
@@ -140,9 +141,9 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
     case QN_GREATER:
     case QN_GREATER_EQUAL: return manager_.FindFieldTermHits(node.value, first_text, node.Type());
     case QN_LEVEL: return manager_.GetLevelHits(node.value);
-    case QN_FIELD_PATTERN: return manager_.FindItemsHits(first_text, ITEM_GROUP);
-    case QN_FIELD: return manager_.GetItemHits(node.value);
-    case QN_ALL: return manager_.GetWholeTextHits();
+    case QN_FIELD_PATTERN: return FindItemsHits(manager_, first_text, ITEM_GROUP);
+    case QN_FIELD: return GetItemHits(manager_, node.value);
+    case QN_ALL: return GetWholeTextHits(manager_);
     case QN_TEXT: return manager_.FindTermUnitHits(node.value, first_text, QN_EQUAL);
     default: return {};
   }
@@ -151,7 +152,7 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
 HitSet QueryEvaluation::Apply(const Node& node) {
   const HitSet& top = Operand(0);
   switch (node.Type()) {
-    case QN_NOT: return HitSet::Combine(QN_NOT, manager_.GetWholeTextHits(), top);
+    case QN_NOT: return HitSet::Combine(QN_NOT, GetWholeTextHits(manager_), top);
     case QN_SCOPE: return HitSet::RestrictToRanges(top, manager_.GetLevelRanges(node.value));
     case QN_PROXIMITY:
     case QN_PHRASE: return ScanText(node, top);

@@ -6,6 +6,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
+#include "engine/manager/objects/fields.h"
 
 namespace kestrune::engine {
 namespace {
@@ -139,7 +140,7 @@ HitSet VirezuduManager::FindTermListHits(uint32_t item_id, std::string_view term
     list.push_back(terms.substr(0, terms.find('\0')));
     terms.remove_prefix(std::min(list.back().size() + 1, terms.size()));
   }
-  if (list.size() == 1 && list.front() == "*") return GetItemHits(item_id);
+  if (list.size() == 1 && list.front() == "*") return GetItemHits(*this, item_id);
 
   std::vector<HitSet> hits;
   for (const std::string_view term : list)
@@ -150,7 +151,7 @@ HitSet VirezuduManager::FindTermListHits(uint32_t item_id, std::string_view term
 HitSet VirezuduManager::FindFieldTermHits(uint32_t item_id, std::string_view text,
                                           QueryNodeType comparison) {
   ItemDefinition item(GetLanguage());
-  if (!FindItemById(item_id, item)) return {};
+  if (!FindItemById(*this, item_id, item)) return {};
   if (item.value_type == VALUE_TEXT) return FindTextTermHits(item_id, text, comparison);
   if (item.value_type == VALUE_NUMBER) return FindNumberTermHits(item, text, comparison);
   return item.HasInt32Values() ? FindLongTermHits(item, text, comparison) : HitSet();
@@ -180,12 +181,12 @@ HitSet VirezuduManager::FindTermUnitHits(uint32_t level_id, std::string_view tex
                                          QueryNodeType comparison) {
   const HitSet headings = FindTextTermHits(level_id, text, comparison);
   if (headings.Empty()) return {};
-  return HitSet::RestrictToRanges(GetWholeTextHits(), GetTermUnitRanges(level_id, headings));
+  return HitSet::RestrictToRanges(GetWholeTextHits(*this), GetTermUnitRanges(level_id, headings));
 }
 
 void VirezuduManager::feEnumFieldTerms(EnumTermsBlock& block) {
   ItemDefinition item(GetLanguage());
-  if (!FindItemById(block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
+  if (!FindItemById(*this, block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
   if (item.value_type == VALUE_TEXT) {
     EnumerateWords(*this, block);
   } else if (item.value_type == VALUE_NUMBER) {

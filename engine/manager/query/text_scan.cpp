@@ -8,6 +8,7 @@
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/layered_cursor.h"
 #include "engine/manager/model/record_entries.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/phrase_matchers.h"
 #include "engine/manager/query/retry.h"
@@ -78,9 +79,9 @@ class ContentOpener {
 template <typename Matcher>
 HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phrase,
                    uint32_t distance) {
-  Matcher matcher(phrase, distance, [&manager](uint32_t id) { return manager.IndexingOf(id); });
+  Matcher matcher(phrase, distance, [&manager](uint32_t id) { return IndexingOf(manager, id); });
   ContentScanner scanner(matcher, manager.GetLanguage(), manager.GetTextModel(),
-                         RetryWhenDisturbed([&] { return manager.WholeTextItemId(); }),
+                         RetryWhenDisturbed([&] { return WholeTextItemId(manager); }),
                          CurrentFormatNumber());
   scanner.ReportSingleCharacters(phrase.HasPunctuation());
   RecordReader reader(manager.Dictionary(), manager.GetLanguage());

@@ -5,6 +5,7 @@
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/resource_entries.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/storage/streams/resource.h"
 
 namespace kestrune::engine {
@@ -70,13 +71,13 @@ void AddDisplayFormat(VirezuduManager& manager, uint32_t item_id, ByteView packe
 
 uint32_t FindOrAdd(VirezuduManager& manager, const Description& field) {
   ItemDefinition found;
-  if (manager.FindItemByName(field.name, protocol::ITEM_FIELD, found)) return found.item_id;
+  if (FindItemByName(manager, field.name, protocol::ITEM_FIELD, found)) return found.item_id;
 
   ItemDefinition item(manager.GetLanguage());
   item.name = field.name;
   item.kind = protocol::ITEM_FIELD;
   item.value_type = protocol::VALUE_TEXT;
-  manager.AddItem(item);
+  AddItem(manager, item);
   AddDisplayFormat(manager, item.item_id, PackFormat(field));
   return item.item_id;
 }

@@ -1,6 +1,7 @@
 #include "engine/manager/shadow/reconcile.h"
 
 #include "engine/manager/model/item_entries.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
 
 namespace kestrune::engine {
@@ -15,7 +16,7 @@ void YieldReconcileSet(ReconcileContext& context) {
   masters.name.Set(RECONCILE_SET_NAME);
   ItemDefinition own;
   if (!masters.Find(context.master) ||
-      !context.manager.FindItemByName(RECONCILE_SET_NAME, ITEM_WHOLE_TEXT, own) ||
+      !FindItemByName(context.manager, RECONCILE_SET_NAME, ITEM_WHOLE_TEXT, own) ||
       !(own.flags & ENTRY_WRITTEN)) {
     return;
   }
@@ -26,11 +27,11 @@ void YieldReconcileSet(ReconcileContext& context) {
 void FillReconcileSet(ReconcileContext& context) {
   VirezuduManager& manager = context.manager;
   ItemDefinition set;
-  if (!manager.FindItemByName(RECONCILE_SET_NAME, ITEM_WHOLE_TEXT, set)) {
+  if (!FindItemByName(manager, RECONCILE_SET_NAME, ITEM_WHOLE_TEXT, set)) {
     set = ItemDefinition(manager.GetLanguage());
     set.name = RECONCILE_SET_NAME;
     set.kind = ITEM_WHOLE_TEXT;
-    manager.AddItem(set);
+    AddItem(manager, set);
   }
   manager.ChangeEntryHits(set, context.records_to_review, context.records_reviewed);
 }

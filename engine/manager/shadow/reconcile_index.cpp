@@ -5,6 +5,7 @@
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/term_entries.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
@@ -26,7 +27,7 @@ HitSet RecordsWithDatesInDoubt(ReconcileContext& context) {
   term.layer = SHADOW_LAYER;
   term.ForEach(context.shadow, [&] {
     ItemDefinition field;
-    if (!context.manager.FindItemById(term.item_id, field)) return;
+    if (!FindItemById(context.manager, term.item_id, field)) return;
     if (field.value_type != protocol::VALUE_DATE) return;
     records.push_back(HitSet::OpenForReading(context.shadow, term.hits.added));
     records.push_back(HitSet::OpenForReading(context.shadow, term.hits.removed));

@@ -5,6 +5,7 @@
 #include "engine/manager/content/content_sink.h"
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/item_entries.h"
+#include "engine/manager/objects/fields.h"
 #include "engine/manager/shadow/balanced_writer.h"
 #include "engine/manager/shadow/merge_fields.h"
 #include "engine/manager/shadow/word_diff.h"
@@ -100,7 +101,7 @@ Bytes Merger::MergeThreeWay(ByteView base, ByteView master, ByteView shadow, uin
 WordScanner Merger::ScannerOf(ByteView text) const {
   const auto is_separate = [this](uint32_t item_id) {
     ItemDefinition item;
-    if (!manager_.FindItemById(item_id, item)) return false;
+    if (!FindItemById(manager_, item_id, item)) return false;
     const bool has_flags = CurrentFormatNumber() >= NEWEST_FILE_FORMAT;
     return (has_flags ? item.index_options & INDEX_SEPARATE : item.index_options) != 0;
   };

@@ -4,6 +4,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/open_record.h"
 #include "engine/manager/model/record_changes.h"
+#include "engine/manager/objects/fields.h"
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
@@ -82,7 +83,7 @@ TEST_F(StoredEntries, AMarkEndsWithAReviewARewriteOrTheRecord) {
     RecordEntry record = RequiredRecord(Manager(), {number}, Site{0});
     AmendRecord(Manager(), record, CHANGED_MARKER, [&] { record.marker = 1; });
     ItemDefinition item;
-    ASSERT_TRUE(Manager().FindItemById(set, item));
+    ASSERT_TRUE(FindItemById(Manager(), set, item));
     Manager().ChangeEntryHits(item, HitSet::Of({number}), {});
   }
   book_.Commit();
