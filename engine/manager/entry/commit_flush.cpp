@@ -44,9 +44,27 @@ void FlushResources(VirezuduManager& manager) {
   });
 }
 
+bool OnlyGroupsChanged(const RecordEntry& change) { return change.flags == CHANGED_HITS; }
+
+// The index changes that come with `change` were worked out against one version of the record, and
+// fit no other. Memberships add up, so they need only the record to be there still.
+void RefuseIfOvertaken(const VirezuduManager& manager, const RecordEntry& change) {
+  RecordEntry stored(change.tumbler);
+  const bool exists = manager.FindEntryFrom(manager.WritableIndex(), stored);
+  const bool fits = OnlyGroupsChanged(change) ? exists && stored.record_id == change.record_id
+                                              : change.origin == (exists ? OriginOf(stored) : 0);
+  if (!fits) Raise(Message::CLAIMED_BY_OTHER, Site{157});
+}
+
+// The commit's step for one record of the top layer. Raises "claimed by other" when another
+// connection has meanwhile committed a change to that record, or a record at its place.
 void FlushRecords(VirezuduManager& manager) {
-  ForEachChange(manager, RecordEntry(),
-                [&](RecordEntry& source) { manager.WriteRecordEntryCallback(source); });
+  ForEachChange(manager, RecordEntry(), [&](RecordEntry& source) {
+    if (source.layer == MEMORY_LAYER) RefuseIfOvertaken(manager, source);
+    source.version = manager.WritableStore().Stamp() + 1;
+    RecordEntry entry;
+    manager.FlushEntry(entry, source);
+  });
 }
 
 // A shadow's own accounts never reach its master.

@@ -230,47 +230,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   HitSet GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to,
                               const HitSet& hits);
 
-  // ---- Records: imrecord ----
-
-  void feCloseRecord(protocol::CloseRecordBlock& block);
-  void feDestroyRecord(protocol::DestroyRecordBlock& block);
-  void feGetRecordLevel(protocol::RecordLevelBlock& block);
-  void feSetRecordLevel(protocol::RecordLevelBlock& block);
-  void feLockRecord(protocol::RecordPathBlock& block);
-  void feCreateRecord(protocol::CreateRecordBlock& block);
-  void feOpenRecord(protocol::OpenRecordBlock& block);
-  void feEnumRecordParents(protocol::EnumRecordParentsBlock& block);
-  void feReadRecord(protocol::ReadBlock& block);
-  void feGetRecordVersion(protocol::GetRecordVersionBlock& block);
-  void feWriteRecord(protocol::WriteBlock& block);
-  void feMarkRecordReconciled(protocol::RecordPathBlock& block);
-  void feGetRecordId(protocol::GetRecordIdBlock& block);
-  void feFindRecordById(protocol::FindRecordByIdBlock& block);
-
-  bool FindRecordEntry(const Tumbler& tumbler, RecordEntry& entry) const;
-
-  // Where the content of a record that was found lies: perhaps in a lower layer than its entry.
-  IndexedContent ContentOf(const RecordEntry& record) const;
-
-  // Opens `reader` on the record's content. False when there is no such record, or it has none.
-  bool OpenRecordContent(const Tumbler& tumbler, RecordReader& reader) const;
-
-  // The first record behind `tumbler`; empty when there is none.
-  Tumbler NextRecordTumbler(const Tumbler& tumbler) const;
-
-  // Finds the last member of a level at or before `tumbler`. If it is not before `bound`, it
-  // becomes the bound and the answer is true.
-  bool FindParentAtLevel(const Tumbler& tumbler, uint32_t level_id, Tumbler& bound) const;
-
-  void ClaimRecord(const Tumbler& tumbler);
-  void PutIntoLevel(const Tumbler& tumbler, uint32_t level_id);
-  void RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id);
-  void ApplyReconcileMark(const Tumbler& tumbler);
-
-  // The commit's step for one record of the top layer. Raises "claimed by other" when another
-  // connection has meanwhile committed a change to that record, or a record at its place.
-  void WriteRecordEntryCallback(RecordEntry& source);
-
   // ---- Sets: imview and branch_requests.cpp ----
 
   void feAddSetRecords(protocol::SetRangeBlock& block);

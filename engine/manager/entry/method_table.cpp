@@ -6,6 +6,7 @@
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
+#include "engine/manager/objects/records.h"
 
 namespace kestrune::engine {
 namespace {
@@ -63,21 +64,21 @@ constexpr struct {
     {FE_ADD_LEVEL, CHANGE, Call<&feAddLevel>},
     {FE_RENAME_LEVEL, CHANGE, Call<&feRenameLevel>},
 
-    {FE_CLOSE_RECORD, READ, Call<&Manager::feCloseRecord>},
-    {FE_DESTROY_RECORD, CHANGE, Call<&Manager::feDestroyRecord>},
-    {FE_GET_RECORD_LEVEL, READ, Call<&Manager::feGetRecordLevel>},
-    {FE_SET_RECORD_LEVEL, CHANGE, Call<&Manager::feSetRecordLevel>},
-    {FE_LOCK_RECORD, CHANGE, Call<&Manager::feLockRecord>},
-    {FE_CREATE_RECORD, READ, Call<&Manager::feCreateRecord>},
-    {FE_OPEN_RECORD, READ, Call<&Manager::feOpenRecord>},
-    {FE_ENUM_RECORD_PARENTS, READ, Call<&Manager::feEnumRecordParents>},
-    {FE_READ_RECORD, READ, Call<&Manager::feReadRecord>},
-    {FE_READ_RECORD_ALIAS, READ, Call<&Manager::feReadRecord>},
-    {FE_GET_RECORD_VERSION, READ, Call<&Manager::feGetRecordVersion>},
-    {FE_WRITE_RECORD, CHANGE, Call<&Manager::feWriteRecord>},
-    {FE_MARK_RECORD_RECONCILED, CHANGE, Call<&Manager::feMarkRecordReconciled>},
-    {FE_GET_RECORD_ID, READ, Call<&Manager::feGetRecordId>},
-    {FE_FIND_RECORD_BY_ID, READ, Call<&Manager::feFindRecordById>},
+    {FE_CLOSE_RECORD, READ, Call<&feCloseRecord>},
+    {FE_DESTROY_RECORD, CHANGE, Call<&feDestroyRecord>},
+    {FE_GET_RECORD_LEVEL, READ, Call<&feGetRecordLevel>},
+    {FE_SET_RECORD_LEVEL, CHANGE, Call<&feSetRecordLevel>},
+    {FE_LOCK_RECORD, CHANGE, Call<&feLockRecord>},
+    {FE_CREATE_RECORD, READ, Call<&feCreateRecord>},
+    {FE_OPEN_RECORD, READ, Call<&feOpenRecord>},
+    {FE_ENUM_RECORD_PARENTS, READ, Call<&feEnumRecordParents>},
+    {FE_READ_RECORD, READ, Call<&feReadRecord>},
+    {FE_READ_RECORD_ALIAS, READ, Call<&feReadRecord>},
+    {FE_GET_RECORD_VERSION, READ, Call<&feGetRecordVersion>},
+    {FE_WRITE_RECORD, CHANGE, Call<&feWriteRecord>},
+    {FE_MARK_RECORD_RECONCILED, CHANGE, Call<&feMarkRecordReconciled>},
+    {FE_GET_RECORD_ID, READ, Call<&feGetRecordId>},
+    {FE_FIND_RECORD_BY_ID, READ, Call<&feFindRecordById>},
 
     {FE_CLOSE_RESOURCE, READ, Call<&Manager::feCloseResource>},
     {FE_DESTROY_RESOURCE, CHANGE, Call<&Manager::feDestroyResource>},

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "engine/manager/model/item_entries.h"
-#include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/fields.h"
+#include "engine/manager/objects/record_changes.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/query_view.h"
@@ -28,7 +29,7 @@ ItemDefinition ClaimedGroup(VirezuduManager& manager, uint32_t item_id, Site mis
 bool ChangeGroupsOfRecord(VirezuduManager& manager, const Tumbler& tumbler, uint32_t item_id,
                           HitChange change) {
   RecordEntry record;
-  if (!manager.FindRecordEntry(tumbler, record)) return false;
+  if (!FindRecordEntry(manager, tumbler, record)) return false;
 
   const Tumbler position{item_id};
   const bool add = change == HitChange::ADD;
@@ -107,7 +108,7 @@ void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block)
   const protocol::GroupCallback callback = Required(block.callback);
   const auto tumbler = ObjectOf<QueryView>(block.header.target).SeekHit(block.index);
   RecordEntry record;
-  if (!tumbler || !FindRecordEntry(*tumbler, record)) {
+  if (!tumbler || !FindRecordEntry(*this, *tumbler, record)) {
     ThrowTraced("imgroup", 68, IMPOSSIBLE_ARGUMENT);
   }
 

@@ -33,6 +33,11 @@ class RecordEntry final : public IndexRecord {
   BlockAddress base_copy;  // In a shadow: the master's content that the shadow's text began from.
 };
 
+// Names one stored version of a record, and is never 0. Each file counts its own versions.
+inline uint32_t OriginOf(const RecordEntry& stored) {
+  return stored.version * (MEMORY_LAYER + 1) + stored.layer + 1;
+}
+
 class RecordIdEntry final : public IndexRecord {
  public:
   static constexpr uint16_t TYPE_ID = 40;

@@ -8,6 +8,7 @@
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/query_view.h"
 
 namespace kestrune::engine {
@@ -46,7 +47,7 @@ bool NarrowToFirstMember(const VirezuduManager& manager, uint32_t level_id, cons
 // None for a record that is no heading. A record that does not exist is an impossible argument.
 std::optional<Branch> FindBranch(VirezuduManager& manager, const RecordPath* path) {
   RecordEntry record;
-  if (!manager.FindRecordEntry(TumblerOf(path), record)) Throw(IMPOSSIBLE_ARGUMENT);
+  if (!FindRecordEntry(manager, TumblerOf(path), record)) Throw(IMPOSSIBLE_ARGUMENT);
   if (record.level_id == DEFAULT_LEVEL_ID) return std::nullopt;
 
   Branch branch{record.tumbler, record.level_id, HitSet::EndMark()};
@@ -100,7 +101,7 @@ uint16_t StateOfBranch(const VirezuduManager& manager, const Branch& branch, Que
       const std::optional<Tumbler> hit = LastHitBelow(*hits, bound);
       if (!hit || *hit < branch.heading) break;
       Tumbler parent = branch.heading;
-      if (manager.FindParentAtLevel(*hit, level_id, parent)) child = parent;
+      if (FindParentAtLevel(manager, *hit, level_id, parent)) child = parent;
     }
     if (NarrowToFirstMember(manager, level_id, branch.heading, bound) && !hits) child = bound;
 

@@ -4,6 +4,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/query_view.h"
 
 namespace kestrune::engine {
@@ -79,7 +80,7 @@ void VirezuduManager::ClaimSetRange(HitSet set, uint32_t first, uint32_t count) 
   RequireWriteAccess(Site{717});
   // All or none: a refused claim must not leave the earlier ones behind.
   RunUnitOfWork([&] {
-    for (; count > 0 && !set.AtEnd(); --count) ClaimRecord(*set.Next());
+    for (; count > 0 && !set.AtEnd(); --count) ClaimRecord(*this, *set.Next());
   });
 }
 

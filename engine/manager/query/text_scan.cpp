@@ -9,6 +9,7 @@
 #include "engine/manager/entry/layered_cursor.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/objects/fields.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/phrase_matchers.h"
 #include "engine/manager/query/retry.h"
@@ -26,7 +27,7 @@ class ContentOpener {
 
   // False when the record has no content.
   bool Open(const Tumbler& position, RecordReader& reader) {
-    if (!Reach(position)) return manager_.OpenRecordContent(position, reader);
+    if (!Reach(position)) return OpenRecordContent(manager_, position, reader);
     if (entry_.tumbler != position || !entry_.content) return false;
     reader.Open(*manager_.Layer(BASE_LAYER), entry_.content);
     return true;

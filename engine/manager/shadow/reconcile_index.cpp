@@ -7,6 +7,7 @@
 #include "engine/manager/model/term_entries.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
@@ -132,7 +133,7 @@ void Reindexer::Reindex(const Tumbler& position) {
   }
 
   RecordEntry record;
-  const bool exists = manager_.FindRecordEntry(position, record);
+  const bool exists = FindRecordEntry(manager_, position, record);
   const bool is_own = exists && record.layer == SHADOW_LAYER;
   if (is_own) {
     ReconcileGroupMemberships(
@@ -148,7 +149,7 @@ void Reindexer::Reindex(const Tumbler& position) {
 }
 
 void Reindexer::Change(const RecordEntry& record, HitChange change) {
-  const IndexedContent content = manager_.ContentOf(record);
+  const IndexedContent content = ContentOf(manager_, record);
   const bool add = change == HitChange::ADD;
   ReindexRecordContent(manager_, record.tumbler, add ? IndexedContent() : content,
                        add ? content : IndexedContent(), changes_);

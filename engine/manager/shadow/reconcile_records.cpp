@@ -2,8 +2,8 @@
 #include <unordered_set>
 
 #include "engine/manager/model/level_entries.h"
-#include "engine/manager/model/record_changes.h"
 #include "engine/manager/objects/levels.h"
+#include "engine/manager/objects/record_changes.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"

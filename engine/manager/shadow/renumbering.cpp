@@ -6,8 +6,8 @@
 
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
-#include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/resource_entries.h"
+#include "engine/manager/objects/record_changes.h"
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/balanced_writer.h"

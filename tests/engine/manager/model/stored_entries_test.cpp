@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/manager/model/item_entries.h"
-#include "engine/manager/model/open_record.h"
-#include "engine/manager/model/record_changes.h"
 #include "engine/manager/objects/fields.h"
+#include "engine/manager/objects/open_record.h"
+#include "engine/manager/objects/record_changes.h"
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {

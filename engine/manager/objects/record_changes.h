@@ -3,6 +3,7 @@
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/record_entries.h"
+#include "engine/manager/objects/records.h"
 
 namespace kestrune::engine {
 
@@ -10,7 +11,7 @@ namespace kestrune::engine {
 inline RecordEntry RequiredRecord(const VirezuduManager& manager, const Tumbler& tumbler,
                                   Site site) {
   RecordEntry record;
-  if (!manager.FindRecordEntry(tumbler, record)) Raise(Message::NOT_FOUND, site);
+  if (!FindRecordEntry(manager, tumbler, record)) Raise(Message::NOT_FOUND, site);
   return record;
 }
 

@@ -1,9 +1,10 @@
 // Creating and opening records, and reading, writing and closing their handles.
 #include "engine/manager/model/level_entries.h"
-#include "engine/manager/model/open_record.h"
-#include "engine/manager/model/record_changes.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/levels.h"
+#include "engine/manager/objects/open_record.h"
+#include "engine/manager/objects/record_changes.h"
+#include "engine/manager/objects/records.h"
 #include "engine/manager/query/retry.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
@@ -19,7 +20,7 @@ uint32_t OriginOfPlace(const VirezuduManager& manager, const Tumbler& tumbler) {
 }
 
 void AddRecord(VirezuduManager& manager, RecordEntry& record) {
-  if (record.level_id != DEFAULT_LEVEL_ID) manager.PutIntoLevel(record.tumbler, record.level_id);
+  if (record.level_id != DEFAULT_LEVEL_ID) PutIntoLevel(manager, record.tumbler, record.level_id);
   if (RecordEntry::HasRecordIds()) {
     record.record_id = manager.WritableFile().NextValueOfSeries(RECORD_ID_COUNTER);
   }
@@ -48,11 +49,11 @@ void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
 
 void CommitRecord(VirezuduManager& manager, const RecordBeingWritten& written) {
   RecordEntry record;
-  if (!manager.FindRecordEntry(written.tumbler, record) || record.record_id != written.record_id) {
+  if (!FindRecordEntry(manager, written.tumbler, record) || record.record_id != written.record_id) {
     ThrowTraced("imrecord", 417, IMPOSSIBLE_ARGUMENT);
   }
 
-  const IndexedContent before = manager.ContentOf(record);
+  const IndexedContent before = ContentOf(manager, record);
   const BlockAddress content = StoreContent(manager, written.content);
   manager.ReindexRecord(record.tumbler, before, {&manager.TopStore(), content, record.level_id});
 
@@ -61,69 +62,70 @@ void CommitRecord(VirezuduManager& manager, const RecordBeingWritten& written) {
     FreeBlockChain(manager.TopStore(), record.content, BlockCategory::RECORD_CONTENT);
     record.content = content;
   });
-  if (record.marker) manager.ApplyReconcileMark(record.tumbler);
+  if (record.marker) ApplyReconcileMark(manager, record.tumbler);
 }
 
 }  // namespace
 
-void VirezuduManager::feCreateRecord(protocol::CreateRecordBlock& block) {
-  RequireWriteAccess(Site{88});
-  RefreshLayerCaches();
+void feCreateRecord(VirezuduManager& manager, protocol::CreateRecordBlock& block) {
+  manager.RequireWriteAccess(Site{88});
+  manager.RefreshLayerCaches();
 
   RecordEntry record;
   record.level_id = block.level_id;
-  RunUnitOfWork([&] {
-    if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(*this, record.level_id, Site{110});
+  manager.RunUnitOfWork([&] {
+    if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(manager, record.level_id, Site{110});
     const Tumbler after = block.after ? TumblerOf(block.after) : Tumbler();
-    record.tumbler = Tumbler::Between(after, NextRecordTumbler(after));
+    record.tumbler = Tumbler::Between(after, NextRecordTumbler(manager, after));
     // No hit list could hold a position from the end mark on.
     if (record.tumbler >= HitSet::EndMark()) Throw(IMPOSSIBLE_ARGUMENT);
-    AddRecord(*this, record);
+    AddRecord(manager, record);
   });
 
   // Only now, since the caller may pass one buffer for both paths and the request may run again.
-  block.handle = NewObjectHandle(block.header.target, std::make_unique<RecordBeingWritten>(record));
+  block.handle =
+      manager.NewObjectHandle(block.header.target, std::make_unique<RecordBeingWritten>(record));
   CopyPath(record.tumbler, block.path);
 }
 
-void VirezuduManager::feOpenRecord(protocol::OpenRecordBlock& block) {
+void feOpenRecord(VirezuduManager& manager, protocol::OpenRecordBlock& block) {
   const bool for_writing = block.mode == protocol::OpenMode::WRITE;
   if (for_writing) {
-    RequireWriteAccess(Site{214});
-    RefreshLayerCaches();
+    manager.RequireWriteAccess(Site{214});
+    manager.RefreshLayerCaches();
   }
   RecordEntry record;
   const auto open = [&]() -> std::unique_ptr<RecordContent> {
-    if (!FindRecordEntry(TumblerOf(block.path), record))
+    if (!FindRecordEntry(manager, TumblerOf(block.path), record))
       Raise(Message::RECORD_NOT_FOUND, Site{226});
     if (for_writing) return std::make_unique<RecordBeingWritten>(record);
-    return std::make_unique<RecordBeingRead>(*this, ContentOf(record));
+    return std::make_unique<RecordBeingRead>(manager, ContentOf(manager, record));
   };
   // A reader copies the content now, and callers expect a disturbance only when they read.
-  block.handle = NewObjectHandle(block.header.target, RetryWhenDisturbed(open));
+  block.handle = manager.NewObjectHandle(block.header.target, RetryWhenDisturbed(open));
   block.version = record.version;
   block.level_id = record.level_id;
   if (record.marker) block.header.status = protocol::FE_STATUS_RECORD_MARKED;
 }
 
-void VirezuduManager::feReadRecord(protocol::ReadBlock& block) {
+void feReadRecord(VirezuduManager&, protocol::ReadBlock& block) {
   auto& record = ObjectOf<RecordBeingRead>(block.header.target);
   if (block.count == 0) return;
   auto* buffer = &Required(static_cast<uint8_t*>(block.buffer));
   block.count = static_cast<uint16_t>(record.Read({buffer, block.count}));
 }
 
-void VirezuduManager::feWriteRecord(protocol::WriteBlock& block) {
+void feWriteRecord(VirezuduManager&, protocol::WriteBlock& block) {
   auto& record = ObjectOf<RecordBeingWritten>(block.header.target);
   if (block.count == 0) return;
   AppendBytes(record.content, {&Required(static_cast<const uint8_t*>(block.data)), block.count});
 }
 
-void VirezuduManager::feCloseRecord(protocol::CloseRecordBlock& block) {
+void feCloseRecord(VirezuduManager& manager, protocol::CloseRecordBlock& block) {
   protocol::EngineHandle* handle = block.header.target;
   const auto* written = dynamic_cast<RecordBeingWritten*>(&ObjectOf<RecordContent>(handle));
-  if (!written) return FreeObjectHandle(handle);
-  StoreAndFreeHandle(handle, Site{214}, [&] { CommitRecord(*this, *written); });
+  if (!written) return manager.FreeObjectHandle(handle);
+  manager.StoreAndFreeHandle(handle, Site{214}, [&] { CommitRecord(manager, *written); });
 }
 
 }  // namespace kestrune::engine

@@ -1,4 +1,4 @@
-#include "engine/manager/model/open_record.h"
+#include "engine/manager/objects/open_record.h"
 
 #include "engine/manager/entry/imanager.h"
 #include "engine/storage/streams/virtual_blocks.h"

@@ -1,5 +1,5 @@
 // Locking, moving and destroying records.
-#include "engine/manager/model/record_changes.h"
+#include "engine/manager/objects/record_changes.h"
 
 #include "engine/manager/content/record_reader.h"
 #include "engine/manager/content/record_writer.h"
@@ -8,6 +8,7 @@
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
+#include "engine/manager/objects/records.h"
 #include "engine/storage/sharing/claim_table.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
@@ -68,79 +69,81 @@ void ReplaceContent(VirezuduManager& manager, RecordEntry& record, ByteView cont
   record.content = StoreContent(manager, content);
 }
 
-void VirezuduManager::ClaimRecord(const Tumbler& tumbler) {
+void ClaimRecord(VirezuduManager& manager, const Tumbler& tumbler) {
   RecordClaim claim(tumbler);
-  TakeClaim(claim);
+  manager.TakeClaim(claim);
 }
 
-void VirezuduManager::PutIntoLevel(const Tumbler& tumbler, uint32_t level_id) {
-  const LevelDefinition level = RequiredLevel(*this, level_id, Site{577});
+void PutIntoLevel(VirezuduManager& manager, const Tumbler& tumbler, uint32_t level_id) {
+  const LevelDefinition level = RequiredLevel(manager, level_id, Site{577});
 
   // The claim on the ID comes first. Whoever removes the level claims its name and then looks for
   // this claim, so at least one of the two sees the other.
-  ClaimLevelId(*this, level_id);
-  LevelNameClaim name(GetLanguage().ToLower(level.name));
-  if (ClaimTable(WritableTransaction()).IsClaimedByOther(name)) {
+  ClaimLevelId(manager, level_id);
+  LevelNameClaim name(manager.GetLanguage().ToLower(level.name));
+  if (ClaimTable(manager.WritableTransaction()).IsClaimedByOther(name)) {
     Raise(Message::NO_RIGHT_TO_LEVEL, Site{587});
   }
 
-  UpdateLevelMembers(level_id, tumbler, HitChange::ADD);
+  manager.UpdateLevelMembers(level_id, tumbler, HitChange::ADD);
   LevelIndexEntry member(level_id, tumbler);
-  WriteEntry(member);
-  NoteChange();
+  manager.WriteEntry(member);
+  manager.NoteChange();
 }
 
-void VirezuduManager::RemoveFromLevel(const Tumbler& tumbler, uint32_t level_id) {
-  RequiredLevel(*this, level_id, Site{553});
-  UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
+void RemoveFromLevel(VirezuduManager& manager, const Tumbler& tumbler, uint32_t level_id) {
+  RequiredLevel(manager, level_id, Site{553});
+  manager.UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
   LevelIndexEntry member(level_id, tumbler);
-  RemoveEntry(member);
-  NoteChange();
+  manager.RemoveEntry(member);
+  manager.NoteChange();
 }
 
-void VirezuduManager::ApplyReconcileMark(const Tumbler& tumbler) {
-  RecordEntry record = RequiredRecord(*this, tumbler, Site{729});
-  AmendRecord(*this, record, CHANGED_MARKER, [&] { record.marker = 0; });
-  if (!LeaveReconcileSet(*this, tumbler)) ThrowTraced("imrecord", 743, IMPOSSIBLE_ARGUMENT);
+void ApplyReconcileMark(VirezuduManager& manager, const Tumbler& tumbler) {
+  RecordEntry record = RequiredRecord(manager, tumbler, Site{729});
+  AmendRecord(manager, record, CHANGED_MARKER, [&] { record.marker = 0; });
+  if (!LeaveReconcileSet(manager, tumbler)) ThrowTraced("imrecord", 743, IMPOSSIBLE_ARGUMENT);
 }
 
-void VirezuduManager::feMarkRecordReconciled(protocol::RecordPathBlock& block) {
-  ApplyReconcileMark(TumblerOf(block.path));
+void feMarkRecordReconciled(VirezuduManager& manager, protocol::RecordPathBlock& block) {
+  ApplyReconcileMark(manager, TumblerOf(block.path));
 }
 
-void VirezuduManager::feLockRecord(protocol::RecordPathBlock& block) {
-  RefreshLayerCaches();
-  RequireWriteAccess(Site{790});
-  ClaimRecord(RequiredRecord(*this, TumblerOf(block.path), Site{799}).tumbler);
+void feLockRecord(VirezuduManager& manager, protocol::RecordPathBlock& block) {
+  manager.RefreshLayerCaches();
+  manager.RequireWriteAccess(Site{790});
+  ClaimRecord(manager, RequiredRecord(manager, TumblerOf(block.path), Site{799}).tumbler);
 }
 
-void VirezuduManager::feSetRecordLevel(protocol::RecordLevelBlock& block) {
-  RefreshLayerCaches();
-  RecordEntry record = RequiredRecord(*this, TumblerOf(block.path), Site{760});
+void feSetRecordLevel(VirezuduManager& manager, protocol::RecordLevelBlock& block) {
+  manager.RefreshLayerCaches();
+  RecordEntry record = RequiredRecord(manager, TumblerOf(block.path), Site{760});
   const uint32_t level_id = block.level_id;
   if (level_id == record.level_id) return;
 
-  if (level_id != DEFAULT_LEVEL_ID) PutIntoLevel(record.tumbler, level_id);
-  if (record.level_id != DEFAULT_LEVEL_ID) RemoveFromLevel(record.tumbler, record.level_id);
+  if (level_id != DEFAULT_LEVEL_ID) PutIntoLevel(manager, record.tumbler, level_id);
+  if (record.level_id != DEFAULT_LEVEL_ID)
+    RemoveFromLevel(manager, record.tumbler, record.level_id);
 
   // The heading is indexed under the record's level, so it moves along.
-  const IndexedContent before = ContentOf(record);
-  ReindexRecord(record.tumbler, before, {before.store, before.address, level_id});
-  AmendRecord(*this, record, CHANGED_LEVEL, [&] { record.level_id = level_id; });
+  const IndexedContent before = ContentOf(manager, record);
+  manager.ReindexRecord(record.tumbler, before, {before.store, before.address, level_id});
+  AmendRecord(manager, record, CHANGED_LEVEL, [&] { record.level_id = level_id; });
 }
 
-void VirezuduManager::feDestroyRecord(protocol::DestroyRecordBlock& block) {
-  RecordEntry record = RequiredRecord(*this, TumblerOf(block.path), Site{618});
-  LeaveAllGroups(*this, record);
-  if (record.level_id != DEFAULT_LEVEL_ID) RemoveFromLevel(record.tumbler, record.level_id);
-  ReindexRecord(record.tumbler, ContentOf(record), {});
+void feDestroyRecord(VirezuduManager& manager, protocol::DestroyRecordBlock& block) {
+  RecordEntry record = RequiredRecord(manager, TumblerOf(block.path), Site{618});
+  LeaveAllGroups(manager, record);
+  if (record.level_id != DEFAULT_LEVEL_ID)
+    RemoveFromLevel(manager, record.tumbler, record.level_id);
+  manager.ReindexRecord(record.tumbler, ContentOf(manager, record), {});
 
   if (RecordIdEntry::IsKept()) {
     RecordIdEntry id;
     id.SetFromRecordKey(record);
-    RemoveEntry(id);
+    manager.RemoveEntry(id);
   }
-  ReplaceByMarker(*this, record);
+  ReplaceByMarker(manager, record);
 }
 
 }  // namespace kestrune::engine
