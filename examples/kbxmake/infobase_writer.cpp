@@ -20,11 +20,9 @@ constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 
 constexpr char BROWSER_COMMAND[] = "browser ";
 constexpr size_t MAX_PROGRAM_LINK = 511;
 
+// The library's text says what failed, on which file, and why.
 void Check(KbxStatus status) {
-  constexpr std::string_view FAILED_WRITE = "ERROR 4.";
-  if (status == STATUS_OK) return;
-  const std::string error = Kbx_GetError();
-  throw std::runtime_error(error.starts_with(FAILED_WRITE) ? "the disk is full or failing" : error);
+  if (status != STATUS_OK) throw std::runtime_error(Kbx_GetError());
 }
 
 // Every API record carries its own size.

@@ -69,11 +69,14 @@ SharedVirezudu::Pointer OpenSharedVirezudu(OpenVirezuduBlock& block) {
   return SharedVirezudu::Create(block, FileKind::SHADOW, title, std::move(master));
 }
 
+// A login that fails for another reason than the account, such as a damaged page of the accounts,
+// passes that reason on: it is no wrong password.
 void LogIn(VirezuduManager& manager, const OpenVirezuduBlock& block) {
   PasswordBlock login{.user_name = block.user_name, .password = block.password};
-  if (manager.DispatchMethod(*Address(login, FE_LOG_IN, nullptr)) != FE_OK) {
-    Raise(Message::LOGIN_FAILED, Site{371});
-  }
+  const ResultCode result = manager.DispatchMethod(*Address(login, FE_LOG_IN, nullptr));
+  if (result == FE_OK) return;
+  if (result == CodeOf(Message::LOGIN_FAILED)) Raise(Message::LOGIN_FAILED, Site{371});
+  Throw(result);
 }
 
 }  // namespace

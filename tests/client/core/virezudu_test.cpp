@@ -166,6 +166,27 @@ TEST_F(Infobases, SayInWordsWhyTheyCannotBeUsed) {
   infobase_ = OpenAgain();
 }
 
+// A damaged page of the accounts is damage, and no wrong password.
+TEST_F(Infobases, TellDamageFromAWrongPasswordOnEveryPage) {
+  Append("a record");
+  Kbx_CloseVirezudu(std::exchange(infobase_, nullptr));
+  const std::string sound = platform::ReadWholeFile(path_).value();
+  constexpr size_t PAGE_SIZE = 4096;
+  for (size_t page = 1; page < sound.size() / PAGE_SIZE; ++page) {
+    std::string damaged = sound;
+    for (size_t i = 4; i < 8; ++i) damaged[page * PAGE_SIZE + i] ^= 0x5A;
+    ASSERT_TRUE(platform::ReplaceWholeFile(path_, damaged));
+    VirezuduHandle* infobase = nullptr;
+    if (Kbx_OpenVirezudu(session_, path_.c_str(), &infobase) == STATUS_OK) {
+      Kbx_CloseVirezudu(infobase);
+    } else {
+      EXPECT_THAT(Kbx_GetError(), testing::Not(testing::HasSubstr("password"))) << "page " << page;
+    }
+  }
+  ASSERT_TRUE(platform::ReplaceWholeFile(path_, sound));
+  infobase_ = OpenAgain();
+}
+
 TEST_F(Infobases, AreNotDestroyedWhileOpenAnywhere) {
   const std::string same_file = folder_.Path("./test.kbx");
   EXPECT_EQ(Kbx_DestroyVirezudu(session_, same_file.c_str()), STATUS_FAILED);
