@@ -255,33 +255,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // are. Throws "impossible argument" when `count` is not 0 and there is no entry `first`.
   void ClaimSetRange(HitSet set, uint32_t first, uint32_t count);
 
-  // ---- Named resources: imresour ----
-
-  void feCloseResource(protocol::MethodBlock& block);
-  void feDestroyResource(protocol::ResourceIdBlock& block);
-  void feGetResourceId(protocol::GetResourceIdBlock& block);
-  void feGetResourceSize(protocol::GetResourceSizeBlock& block);
-  void feEnumResources(protocol::EnumResourcesBlock& block);
-  void feClaimResourceName(protocol::ResourceIdBlock& block);
-  void feGetResourceName(protocol::GetResourceNameBlock& block);
-  void feCreateResource(protocol::CreateResourceBlock& block);
-  void feOpenResource(protocol::OpenResourceBlock& block);
-  void feReadResource(protocol::ReadBlock& block);
-  void feRenameResource(protocol::RenameResourceBlock& block);
-  void feSeekResource(protocol::SeekResourceBlock& block);
-  void feGetResourceDataRef(protocol::GetResourceDataRefBlock& block);
-  void feWriteResource(protocol::WriteBlock& block);
-
-  // Gives the resource a new ID, and writes its entry and its name, which must be free.
-  void AddResource(ResourceEntry& resource);
-
-  void ClaimResourceName(std::string_view name, uint16_t resource_class);
-  bool FindResourceById(uint32_t id, ResourceEntry& entry) const;
-  bool FindResourceName(std::string_view name, uint16_t resource_class,
-                        ResourceNameEntry& entry) const;
-  bool FindResourceByName(std::string_view name, uint16_t resource_class,
-                          ResourceEntry& entry) const;
-
   // ---- Accounts: imsecrty ----
 
   void feGetRights(protocol::GetRightsBlock& block);

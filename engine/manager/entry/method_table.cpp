@@ -7,6 +7,7 @@
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"
+#include "engine/manager/objects/resources.h"
 
 namespace kestrune::engine {
 namespace {
@@ -80,20 +81,20 @@ constexpr struct {
     {FE_GET_RECORD_ID, READ, Call<&feGetRecordId>},
     {FE_FIND_RECORD_BY_ID, READ, Call<&feFindRecordById>},
 
-    {FE_CLOSE_RESOURCE, READ, Call<&Manager::feCloseResource>},
-    {FE_DESTROY_RESOURCE, CHANGE, Call<&Manager::feDestroyResource>},
-    {FE_GET_RESOURCE_ID, READ, Call<&Manager::feGetResourceId>},
-    {FE_GET_RESOURCE_SIZE, READ, Call<&Manager::feGetResourceSize>},
-    {FE_ENUM_RESOURCES, READ, Call<&Manager::feEnumResources>},
-    {FE_CLAIM_RESOURCE_NAME, READ, Call<&Manager::feClaimResourceName>},
-    {FE_GET_RESOURCE_NAME, READ, Call<&Manager::feGetResourceName>},
-    {FE_CREATE_RESOURCE, READ, Call<&Manager::feCreateResource>},
-    {FE_OPEN_RESOURCE, READ, Call<&Manager::feOpenResource>},
-    {FE_READ_RESOURCE, READ, Call<&Manager::feReadResource>},
-    {FE_RENAME_RESOURCE, CHANGE, Call<&Manager::feRenameResource>},
-    {FE_SEEK_RESOURCE, READ, Call<&Manager::feSeekResource>},
-    {FE_GET_RESOURCE_DATA_REF, READ, Call<&Manager::feGetResourceDataRef>},
-    {FE_WRITE_RESOURCE, CHANGE, Call<&Manager::feWriteResource>},
+    {FE_CLOSE_RESOURCE, READ, Call<&feCloseResource>},
+    {FE_DESTROY_RESOURCE, CHANGE, Call<&feDestroyResource>},
+    {FE_GET_RESOURCE_ID, READ, Call<&feGetResourceId>},
+    {FE_GET_RESOURCE_SIZE, READ, Call<&feGetResourceSize>},
+    {FE_ENUM_RESOURCES, READ, Call<&feEnumResources>},
+    {FE_CLAIM_RESOURCE_NAME, READ, Call<&feClaimResourceName>},
+    {FE_GET_RESOURCE_NAME, READ, Call<&feGetResourceName>},
+    {FE_CREATE_RESOURCE, READ, Call<&feCreateResource>},
+    {FE_OPEN_RESOURCE, READ, Call<&feOpenResource>},
+    {FE_READ_RESOURCE, READ, Call<&feReadResource>},
+    {FE_RENAME_RESOURCE, CHANGE, Call<&feRenameResource>},
+    {FE_SEEK_RESOURCE, READ, Call<&feSeekResource>},
+    {FE_GET_RESOURCE_DATA_REF, READ, Call<&feGetResourceDataRef>},
+    {FE_WRITE_RESOURCE, CHANGE, Call<&feWriteResource>},
 
     {FE_GET_RIGHTS, READ, Call<&Manager::feGetRights>},
     {FE_SET_RIGHTS, CHANGE, Call<&Manager::feSetRights>},

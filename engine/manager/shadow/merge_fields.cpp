@@ -6,6 +6,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/resource_entries.h"
 #include "engine/manager/objects/fields.h"
+#include "engine/manager/objects/resources.h"
 #include "engine/storage/streams/resource.h"
 
 namespace kestrune::engine {
@@ -58,7 +59,7 @@ void AddDisplayFormat(VirezuduManager& manager, uint32_t item_id, ByteView packe
   ResourceEntry format;
   format.name = std::to_string(item_id);
   format.resource_class = FIELD_FORMAT_CLASS;
-  if (ResourceEntry old; manager.FindResourceByName(format.name, FIELD_FORMAT_CLASS, old)) return;
+  if (ResourceEntry old; FindResourceByName(manager, format.name, FIELD_FORMAT_CLASS, old)) return;
 
   ResourceStream stream(false);
   stream.OpenWrite(manager.TopStore(), BlockCategory::RESOURCE_DATA);
@@ -66,7 +67,7 @@ void AddDisplayFormat(VirezuduManager& manager, uint32_t item_id, ByteView packe
   stream.Close();
   format.data = stream.StartAddress();
   format.size = stream.Size();
-  manager.AddResource(format);
+  AddResource(manager, format);
 }
 
 uint32_t FindOrAdd(VirezuduManager& manager, const Description& field) {

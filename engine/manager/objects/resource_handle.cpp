@@ -1,4 +1,4 @@
-#include "engine/manager/model/resource_handle.h"
+#include "engine/manager/objects/resource_handle.h"
 
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
