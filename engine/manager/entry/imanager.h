@@ -255,24 +255,13 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // are. Throws "impossible argument" when `count` is not 0 and there is no entry `first`.
   void ClaimSetRange(HitSet set, uint32_t first, uint32_t count);
 
-  // ---- Accounts: imsecrty ----
+  // ---- The connection ----
 
-  void feGetRights(protocol::GetRightsBlock& block);
-  void feSetRights(protocol::AccountRightsBlock& block);
-  void feRemoveAccount(protocol::RemoveAccountBlock& block);
-  void feEnumAccounts(protocol::EnumAccountsBlock& block);
-  void feAddAccount(protocol::AccountRightsBlock& block);
-  void feRenameAccount(protocol::RenameAccountBlock& block);
-  void feAddRightsGroupMember(protocol::MembershipBlock& block);
-  void feRemoveRightsGroupMember(protocol::MembershipBlock& block);
-  void feEnumMemberships(protocol::EnumMembershipsBlock& block);
-  void feSetPassword(protocol::PasswordBlock& block);
-  void feLogIn(protocol::PasswordBlock& block);
-
-  // `entry` is bound to the language, and says whether the account is the shadow's.
-  bool FindSecurityEntry(std::string_view name, uint16_t kind, SecurityEntry& entry) const;
-
+  // The user that the connection stands for: the one who last logged in.
   const std::string& UserName() const { return user_name_; }
+  void SetUserName(std::string name) { user_name_ = std::move(name); }
+
+  bool HasWriteAccess() const { return write_access_; }
 
  private:
   class UnitOfWork {

@@ -8,6 +8,7 @@
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"
 #include "engine/manager/objects/resources.h"
+#include "engine/manager/objects/security.h"
 
 namespace kestrune::engine {
 namespace {
@@ -96,17 +97,17 @@ constexpr struct {
     {FE_GET_RESOURCE_DATA_REF, READ, Call<&feGetResourceDataRef>},
     {FE_WRITE_RESOURCE, CHANGE, Call<&feWriteResource>},
 
-    {FE_GET_RIGHTS, READ, Call<&Manager::feGetRights>},
-    {FE_SET_RIGHTS, CHANGE, Call<&Manager::feSetRights>},
-    {FE_REMOVE_ACCOUNT, CHANGE, Call<&Manager::feRemoveAccount>},
-    {FE_ENUM_ACCOUNTS, READ, Call<&Manager::feEnumAccounts>},
-    {FE_ADD_ACCOUNT, CHANGE, Call<&Manager::feAddAccount>},
-    {FE_RENAME_ACCOUNT, CHANGE, Call<&Manager::feRenameAccount>},
-    {FE_ADD_RIGHTS_GROUP_MEMBER, CHANGE, Call<&Manager::feAddRightsGroupMember>},
-    {FE_REMOVE_RIGHTS_GROUP_MEMBER, CHANGE, Call<&Manager::feRemoveRightsGroupMember>},
-    {FE_ENUM_MEMBERSHIPS, READ, Call<&Manager::feEnumMemberships>},
-    {FE_SET_PASSWORD, CHANGE, Call<&Manager::feSetPassword>},
-    {FE_LOG_IN, READ, Call<&Manager::feLogIn>},
+    {FE_GET_RIGHTS, READ, Call<&feGetRights>},
+    {FE_SET_RIGHTS, CHANGE, Call<&feSetRights>},
+    {FE_REMOVE_ACCOUNT, CHANGE, Call<&feRemoveAccount>},
+    {FE_ENUM_ACCOUNTS, READ, Call<&feEnumAccounts>},
+    {FE_ADD_ACCOUNT, CHANGE, Call<&feAddAccount>},
+    {FE_RENAME_ACCOUNT, CHANGE, Call<&feRenameAccount>},
+    {FE_ADD_RIGHTS_GROUP_MEMBER, CHANGE, Call<&feAddRightsGroupMember>},
+    {FE_REMOVE_RIGHTS_GROUP_MEMBER, CHANGE, Call<&feRemoveRightsGroupMember>},
+    {FE_ENUM_MEMBERSHIPS, READ, Call<&feEnumMemberships>},
+    {FE_SET_PASSWORD, CHANGE, Call<&feSetPassword>},
+    {FE_LOG_IN, READ, Call<&feLogIn>},
 
     {FE_ADD_SET_RECORDS, READ, Call<&Manager::feAddSetRecords>},
     {FE_ADD_CHILDREN, READ, Call<&Manager::feAddChildren>},

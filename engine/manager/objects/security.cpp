@@ -1,9 +1,11 @@
-// imsecrty: logging in, and the administration of users and rights groups.
+// Logging in, and the administration of users and rights groups.
 //
 // Three users are special. The Owner cannot lose rights, name or existence. Guest stands in for
 // unknown names, and has no password. A master's Shadow account limits everybody in its shadows.
-#include "engine/manager/model/accounts.h"
+#include "engine/manager/objects/security.h"
+
 #include "engine/manager/model/key_matchers.h"
+#include "engine/manager/objects/accounts.h"
 #include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
@@ -70,115 +72,117 @@ bool Report(const Block& block, const SecurityEntry& account, int32_t index) {
 
 }  // namespace
 
-bool VirezuduManager::FindSecurityEntry(std::string_view name, uint16_t kind,
-                                        SecurityEntry& entry) const {
+bool FindSecurityEntry(const VirezuduManager& manager, std::string_view name, uint16_t kind,
+                       SecurityEntry& entry) {
   if (name.size() > NameKey::MAX_LENGTH) return false;
   entry.kind = kind;
   entry.name.Set(name);
-  return FindEntry(entry);
+  return manager.FindEntry(entry);
 }
 
-void VirezuduManager::feLogIn(PasswordBlock& block) {
+void feLogIn(VirezuduManager& manager, PasswordBlock& block) {
   const SecurityEntry user =
-      UserOrGuest(*this, RequiredName(block.user_name, 438), block.header, Site{452});
+      UserOrGuest(manager, RequiredName(block.user_name, 438), block.header, Site{452});
   const bool as_guest = block.header.status == FE_STATUS_GUEST_ACCESS;
-  user.CheckPassword(as_guest ? "" : GetLanguage().ToLower(TextArgument(block.password)));
-  if (IsShadow() && !Accounts::OfMaster(*this).Find(GetTextModel().ShadowName(), ACCOUNT_USER)) {
+  user.CheckPassword(as_guest ? "" : manager.GetLanguage().ToLower(TextArgument(block.password)));
+  if (manager.IsShadow() &&
+      !Accounts::OfMaster(manager).Find(manager.GetTextModel().ShadowName(), ACCOUNT_USER)) {
     Raise(Message::ACCOUNT_REFUSED, Site{471});
   }
-  if (write_access_) WritableStore().SetConnectionName(block.user_name);
-  user_name_ = user.name.Get();
+  if (manager.HasWriteAccess()) manager.WritableStore().SetConnectionName(block.user_name);
+  manager.SetUserName(user.name.Get());
 }
 
-void VirezuduManager::feGetRights(GetRightsBlock& block) {
+void feGetRights(VirezuduManager& manager, GetRightsBlock& block) {
   block.own_rights = block.group_rights = 0;
   const std::string_view name = RequiredName(block.name, 80);
   const Rights rights = EffectiveRights(
-      *this, block.kind == ACCOUNT_USER ? UserOrGuest(*this, name, block.header, Site{95})
-                                        : Accounts(*this).Get(name, block.kind, Site{104}));
+      manager, block.kind == ACCOUNT_USER ? UserOrGuest(manager, name, block.header, Site{95})
+                                          : Accounts(manager).Get(name, block.kind, Site{104}));
   block.own_rights = rights.own;
   block.group_rights = rights.from_groups;
 }
 
-void VirezuduManager::feSetRights(AccountRightsBlock& block) {
-  SecurityEntry account = ClaimAccounts(*this).Get(TextArgument(block.name), block.kind, Site{173});
-  if (IsOwner(*this, account)) Raise(Message::OWNER_CANNOT_CHANGE, Site{178});
+void feSetRights(VirezuduManager& manager, AccountRightsBlock& block) {
+  SecurityEntry account =
+      ClaimAccounts(manager).Get(TextArgument(block.name), block.kind, Site{173});
+  if (IsOwner(manager, account)) Raise(Message::OWNER_CANNOT_CHANGE, Site{178});
   account.rights = block.rights;
-  WriteEntry(account);
+  manager.WriteEntry(account);
 }
 
-void VirezuduManager::feAddAccount(AccountRightsBlock& block) {
-  const Accounts accounts = ClaimAccounts(*this);
+void feAddAccount(VirezuduManager& manager, AccountRightsBlock& block) {
+  const Accounts accounts = ClaimAccounts(manager);
   SecurityEntry account = accounts.New(TextArgument(block.name), block.kind);
   if (accounts.Find(block.name, block.kind)) Raise(Message::ALREADY_EXISTS, Site{299});
   account.rights = block.rights;
   if (block.kind == ACCOUNT_RIGHTS_GROUP) account.group_bit = accounts.AllocateRightsBit();
-  WriteEntry(account);
+  manager.WriteEntry(account);
 }
 
-void VirezuduManager::feRemoveAccount(RemoveAccountBlock& block) {
-  const Accounts accounts = ClaimAccounts(*this);
+void feRemoveAccount(VirezuduManager& manager, RemoveAccountBlock& block) {
+  const Accounts accounts = ClaimAccounts(manager);
   SecurityEntry account = accounts.Get(TextArgument(block.name), block.kind, Site{200});
-  if (IsOwner(*this, account)) Raise(Message::OWNER_CANNOT_BE_REMOVED, Site{205});
+  if (IsOwner(manager, account)) Raise(Message::OWNER_CANNOT_BE_REMOVED, Site{205});
   for (SecurityEntry& user : accounts.MembersOf(account)) {
     user.membership &= ~account.group_bit;
-    WriteEntry(user);
+    manager.WriteEntry(user);
   }
-  RemoveEntry(account);
+  manager.RemoveEntry(account);
 }
 
-void VirezuduManager::feRenameAccount(RenameAccountBlock& block) {
-  const Accounts accounts = ClaimAccounts(*this);
+void feRenameAccount(VirezuduManager& manager, RenameAccountBlock& block) {
+  const Accounts accounts = ClaimAccounts(manager);
   SecurityEntry account = accounts.Get(TextArgument(block.old_name), block.kind, Site{325});
   SecurityEntry renamed = account;
   renamed.name = accounts.New(TextArgument(block.new_name), block.kind).name;
   if (accounts.Find(block.new_name, block.kind)) Raise(Message::ALREADY_EXISTS, Site{330});
-  if (IsOwner(*this, account)) Raise(Message::OWNER_CANNOT_CHANGE, Site{335});
-  RemoveEntry(account);
-  WriteEntry(renamed);
+  if (IsOwner(manager, account)) Raise(Message::OWNER_CANNOT_CHANGE, Site{335});
+  manager.RemoveEntry(account);
+  manager.WriteEntry(renamed);
 }
 
-void VirezuduManager::feAddRightsGroupMember(MembershipBlock& block) {
-  const Accounts accounts = ClaimAccounts(*this);
+void feAddRightsGroupMember(VirezuduManager& manager, MembershipBlock& block) {
+  const Accounts accounts = ClaimAccounts(manager);
   SecurityEntry user = accounts.Get(TextArgument(block.user_name), ACCOUNT_USER, Site{362});
   const uint32_t bit =
       accounts.Get(TextArgument(block.group_name), ACCOUNT_RIGHTS_GROUP, Site{362}).group_bit;
   if (user.membership & bit) Raise(Message::ALREADY_EXISTS, Site{367});
   user.membership |= bit;
-  WriteEntry(user);
+  manager.WriteEntry(user);
 }
 
-void VirezuduManager::feRemoveRightsGroupMember(MembershipBlock& block) {
-  const Accounts accounts = ClaimAccounts(*this);
+void feRemoveRightsGroupMember(VirezuduManager& manager, MembershipBlock& block) {
+  const Accounts accounts = ClaimAccounts(manager);
   SecurityEntry user = accounts.Get(TextArgument(block.user_name), ACCOUNT_USER, Site{393});
   user.membership &=
       ~accounts.Get(TextArgument(block.group_name), ACCOUNT_RIGHTS_GROUP, Site{393}).group_bit;
-  WriteEntry(user);
+  manager.WriteEntry(user);
 }
 
-void VirezuduManager::feSetPassword(PasswordBlock& block) {
+void feSetPassword(VirezuduManager& manager, PasswordBlock& block) {
   const std::string_view name = TextArgument(block.user_name);
-  const Accounts accounts = ClaimAccounts(*this, name);
+  const Accounts accounts = ClaimAccounts(manager, name);
   SecurityEntry user = accounts.Get(name, ACCOUNT_USER, Site{488});
-  if (accounts.IsUser(user, GetTextModel().GuestName()))
+  if (accounts.IsUser(user, manager.GetTextModel().GuestName()))
     Raise(Message::GUEST_TAKES_NO_PASSWORD, Site{493});
-  user.SetPassword(GetLanguage().ToLower(TextArgument(block.password)));
-  WriteEntry(user);
+  user.SetPassword(manager.GetLanguage().ToLower(TextArgument(block.password)));
+  manager.WriteEntry(user);
 }
 
-void VirezuduManager::feEnumAccounts(EnumAccountsBlock& block) {
+void feEnumAccounts(VirezuduManager& manager, EnumAccountsBlock& block) {
   RightsMaskMatcher matcher(
-      {GetLanguage(), TextArgument(block.pattern), block.kind}, RightsMaskMatcher::Mode::MEMBERSHIP,
-      RightsMaskMatcher::EVERY_ACCOUNT,
+      {manager.GetLanguage(), TextArgument(block.pattern), block.kind},
+      RightsMaskMatcher::Mode::MEMBERSHIP, RightsMaskMatcher::EVERY_ACCOUNT,
       [&](SecurityEntry& account, int32_t index) { return Report(block, account, index); });
-  SecurityEntry start(GetLanguage(), IsShadow());
+  SecurityEntry start(manager.GetLanguage(), manager.IsShadow());
   start.kind = block.kind;
   start.name.key = matcher.Pattern().StartKey(block.start);
-  block.steps = Enumerate(start, matcher, block.steps, block.forward != 0);
+  block.steps = manager.Enumerate(start, matcher, block.steps, block.forward != 0);
 }
 
-void VirezuduManager::feEnumMemberships(EnumMembershipsBlock& block) {
-  const Accounts accounts(*this);
+void feEnumMemberships(VirezuduManager& manager, EnumMembershipsBlock& block) {
+  const Accounts accounts(manager);
   const SecurityEntry account = accounts.Get(TextArgument(block.name), block.kind, Site{412});
   int32_t index = 0;
   for (const SecurityEntry& other :

@@ -1,4 +1,6 @@
-#include "engine/manager/model/accounts.h"
+#include "engine/manager/objects/accounts.h"
+
+#include "engine/manager/objects/security.h"
 
 namespace kestrune::engine {
 
@@ -19,7 +21,7 @@ SecurityEntry Accounts::New(std::string_view name, uint16_t kind) const {
 
 std::optional<SecurityEntry> Accounts::Find(std::string_view name, uint16_t kind) const {
   SecurityEntry account(manager_.GetLanguage(), of_shadow_);
-  if (!manager_.FindSecurityEntry(name, kind, account)) return std::nullopt;
+  if (!FindSecurityEntry(manager_, name, kind, account)) return std::nullopt;
   return account;
 }
 
