@@ -195,18 +195,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // Writes `changes` into any layer, as changes to what it and the layers below it show.
   void WriteHitChanges(const PendingHits& changes, uint16_t layer);
 
-  // ---- Groups: imgroup ----
-
-  void feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block);
-  void feAddRecordToGroup(protocol::GroupRecordBlock& block);
-  void feRemoveRecordFromGroup(protocol::GroupRecordBlock& block);
-  void feAddSetToGroup(protocol::GroupSetBlock& block);
-  void feRemoveSetFromGroup(protocol::GroupSetBlock& block);
-  void feDestroyGroup(protocol::ItemIdBlock& block);
-
-  // The item ID of every group, each as a position of one number.
-  HitSet CollectReconcileGroupRecords() const;
-
   // ---- The outline: level_sets.cpp. An unknown level gives the empty set. ----
 
   // The level IDs by depth; the first is the default level's. Valid until the next call.

@@ -9,6 +9,7 @@
 #include "engine/manager/objects/records.h"
 #include "engine/manager/objects/resources.h"
 #include "engine/manager/objects/security.h"
+#include "engine/manager/query/groups.h"
 
 namespace kestrune::engine {
 namespace {
@@ -51,12 +52,12 @@ constexpr struct {
     {FE_PARSE_FIELD_VALUE, READ, Call<&feParseFieldValue>},
     {FE_FIND_FIELD_VALUE, READ, Call<&feFindFieldValue>},
 
-    {FE_ENUM_RECORD_GROUPS, READ, Call<&Manager::feEnumRecordGroups>},
-    {FE_ADD_RECORD_TO_GROUP, CHANGE, Call<&Manager::feAddRecordToGroup>},
-    {FE_REMOVE_RECORD_FROM_GROUP, CHANGE, Call<&Manager::feRemoveRecordFromGroup>},
-    {FE_ADD_SET_TO_GROUP, CHANGE, Call<&Manager::feAddSetToGroup>},
-    {FE_REMOVE_SET_FROM_GROUP, CHANGE, Call<&Manager::feRemoveSetFromGroup>},
-    {FE_DESTROY_GROUP, CHANGE, Call<&Manager::feDestroyGroup>},
+    {FE_ENUM_RECORD_GROUPS, READ, Call<&feEnumRecordGroups>},
+    {FE_ADD_RECORD_TO_GROUP, CHANGE, Call<&feAddRecordToGroup>},
+    {FE_REMOVE_RECORD_FROM_GROUP, CHANGE, Call<&feRemoveRecordFromGroup>},
+    {FE_ADD_SET_TO_GROUP, CHANGE, Call<&feAddSetToGroup>},
+    {FE_REMOVE_SET_FROM_GROUP, CHANGE, Call<&feRemoveSetFromGroup>},
+    {FE_DESTROY_GROUP, CHANGE, Call<&feDestroyGroup>},
 
     {FE_REMOVE_LEVEL, CHANGE, Call<&feRemoveLevel>},
     {FE_GET_LEVEL_ID, READ, Call<&feGetLevelId>},

@@ -2,6 +2,7 @@
 
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/objects/fields.h"
+#include "engine/manager/query/groups.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
 
 namespace kestrune::engine {
@@ -71,7 +72,7 @@ void RunShadowReconcile(ReconcileContext& context) {
   context.Report(PROGRESS_RECORDS);
 
   PruneStaleIndex(context);
-  const HitSet group_ids = context.manager.CollectReconcileGroupRecords();
+  const HitSet group_ids = CollectReconcileGroupRecords(context.manager);
   context.Report(PROGRESS_GROUP_IDS);
   ReindexReconciledRecords(context, group_ids);
   context.Report(PROGRESS_REINDEXED);

@@ -1,7 +1,9 @@
-// imgroup: groups, the sets of records that users put together by hand.
+// Groups, the sets of records that users put together by hand.
 //
 // A membership is kept twice, so that both directions are quick: the record's tumbler is in the
 // hit lists of the group's item, and the item's ID is in the hit lists of the record.
+#include "engine/manager/query/groups.h"
+
 #include <vector>
 
 #include "engine/manager/model/item_entries.h"
@@ -80,45 +82,45 @@ void ChangeMembershipsOfSet(VirezuduManager& manager, const protocol::GroupSetBl
 
 }  // namespace
 
-void VirezuduManager::feAddRecordToGroup(protocol::GroupRecordBlock& block) {
-  ChangeOneMembership(*this, block, HitChange::ADD, Site{190});
+void feAddRecordToGroup(VirezuduManager& manager, protocol::GroupRecordBlock& block) {
+  ChangeOneMembership(manager, block, HitChange::ADD, Site{190});
 }
 
-void VirezuduManager::feRemoveRecordFromGroup(protocol::GroupRecordBlock& block) {
-  ChangeOneMembership(*this, block, HitChange::REMOVE, Site{223});
+void feRemoveRecordFromGroup(VirezuduManager& manager, protocol::GroupRecordBlock& block) {
+  ChangeOneMembership(manager, block, HitChange::REMOVE, Site{223});
 }
 
-void VirezuduManager::feAddSetToGroup(protocol::GroupSetBlock& block) {
-  ChangeMembershipsOfSet(*this, block, HitChange::ADD, Site{103});
+void feAddSetToGroup(VirezuduManager& manager, protocol::GroupSetBlock& block) {
+  ChangeMembershipsOfSet(manager, block, HitChange::ADD, Site{103});
 }
 
-void VirezuduManager::feRemoveSetFromGroup(protocol::GroupSetBlock& block) {
-  ChangeMembershipsOfSet(*this, block, HitChange::REMOVE, Site{147});
+void feRemoveSetFromGroup(VirezuduManager& manager, protocol::GroupSetBlock& block) {
+  ChangeMembershipsOfSet(manager, block, HitChange::REMOVE, Site{147});
 }
 
-void VirezuduManager::feDestroyGroup(protocol::ItemIdBlock& block) {
-  ItemDefinition group = ClaimedGroup(*this, block.item_id, Site{260});
-  const HitSet members = GetItemHits(*this, group.item_id);
-  ClaimSetRange(members, 0, members.Count());
-  ChangeGroupsOfRecords(*this, members, group.item_id, HitChange::REMOVE);
-  RemoveItem(*this, group);
+void feDestroyGroup(VirezuduManager& manager, protocol::ItemIdBlock& block) {
+  ItemDefinition group = ClaimedGroup(manager, block.item_id, Site{260});
+  const HitSet members = GetItemHits(manager, group.item_id);
+  manager.ClaimSetRange(members, 0, members.Count());
+  ChangeGroupsOfRecords(manager, members, group.item_id, HitChange::REMOVE);
+  RemoveItem(manager, group);
 }
 
-void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block) {
+void feEnumRecordGroups(VirezuduManager& manager, protocol::EnumRecordGroupsBlock& block) {
   const protocol::GroupCallback callback = Required(block.callback);
   const auto tumbler = ObjectOf<QueryView>(block.header.target).SeekHit(block.index);
   RecordEntry record;
-  if (!tumbler || !FindRecordEntry(*this, *tumbler, record)) {
+  if (!tumbler || !FindRecordEntry(manager, *tumbler, record)) {
     ThrowTraced("imgroup", 68, IMPOSSIBLE_ARGUMENT);
   }
 
   // All are found before the first is reported, so that a restart repeats nothing.
   std::vector<ItemDefinition> groups;
-  HitSet positions = ReadEntryHits(record);
+  HitSet positions = manager.ReadEntryHits(record);
   while (const auto position = positions.Next()) {
     ItemDefinition group;
-    if (FindItemById(*this, (*position)[0], group))
-      groups.push_back(VersionWithPart(group, CHANGED_NAME));
+    if (FindItemById(manager, (*position)[0], group))
+      groups.push_back(manager.VersionWithPart(group, CHANGED_NAME));
   }
   for (const ItemDefinition& group : groups) {
     const int16_t answer = callback(group.name.c_str(), group.item_id, block.user_value);
@@ -126,10 +128,10 @@ void VirezuduManager::feEnumRecordGroups(protocol::EnumRecordGroupsBlock& block)
   }
 }
 
-HitSet VirezuduManager::CollectReconcileGroupRecords() const {
+HitSet CollectReconcileGroupRecords(const VirezuduManager& manager) {
   HitSetWriter groups;
   ItemDefinition item;
-  ForEachEntry(item, [&] {
+  manager.ForEachEntry(item, [&] {
     if (item.kind == protocol::ITEM_GROUP) groups.Add(Tumbler{item.item_id});
     return true;
   });
