@@ -150,26 +150,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // whether it was. It must come between gaining write access and the first change.
   bool FinishCommitToMaster();
 
-  // ---- Terms: imterm ----
-
-  void feEnumFieldTerms(protocol::EnumTermsBlock& block);
-  void feEnumWordTerms(protocol::EnumTermsBlock& block);
-
-  // Lookups for queries. A text may hold wildcards, and "\*" and "\?" for those characters
-  // themselves. Whatever does not exist has no hits; a cancelled scan answers what it has.
-  HitSet FindTermListHits(uint32_t item_id, std::string_view terms);
-  HitSet FindFieldTermHits(uint32_t item_id, std::string_view text,
-                           protocol::QueryNodeType comparison);
-  HitSet FindTextTermHits(uint32_t item_id, std::string_view text,
-                          protocol::QueryNodeType comparison);
-  HitSet FindLongTermHits(const ItemDefinition& item, std::string_view text,
-                          protocol::QueryNodeType comparison);
-  HitSet FindNumberTermHits(const ItemDefinition& item, std::string_view text,
-                            protocol::QueryNodeType comparison);
-  // The records in those units of the level whose heading compares so with the text.
-  HitSet FindTermUnitHits(uint32_t level_id, std::string_view text,
-                          protocol::QueryNodeType comparison);
-
   // ---- The hit lists of index entries: indexing.cpp ----
 
   // The hits of the entry with this key, over all layers. For any class with hit lists.

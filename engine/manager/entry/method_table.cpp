@@ -10,6 +10,7 @@
 #include "engine/manager/objects/resources.h"
 #include "engine/manager/objects/security.h"
 #include "engine/manager/query/groups.h"
+#include "engine/manager/query/terms.h"
 
 namespace kestrune::engine {
 namespace {
@@ -47,8 +48,8 @@ constexpr struct {
     {FE_ADD_FIELD, CHANGE, Call<&feAddField>},
     {FE_WRITE_FIELD, CHANGE, Call<&feWriteField>},
     {FE_RENAME_FIELD, CHANGE, Call<&feRenameField>},
-    {FE_ENUM_FIELD_TERMS, READ, Call<&Manager::feEnumFieldTerms>},
-    {FE_ENUM_WORD_TERMS, READ, Call<&Manager::feEnumWordTerms>},
+    {FE_ENUM_FIELD_TERMS, READ, Call<&feEnumFieldTerms>},
+    {FE_ENUM_WORD_TERMS, READ, Call<&feEnumWordTerms>},
     {FE_PARSE_FIELD_VALUE, READ, Call<&feParseFieldValue>},
     {FE_FIND_FIELD_VALUE, READ, Call<&feFindFieldValue>},
 

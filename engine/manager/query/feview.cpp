@@ -7,6 +7,7 @@
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/query/retry.h"
+#include "engine/manager/query/terms.h"
 #include "engine/manager/query/text_scan.h"
 
 namespace kestrune::engine {
@@ -133,18 +134,18 @@ HitSet QueryEvaluation::LookUpOnce(const Node& node) {
 HitSet QueryEvaluation::LookUp(const Node& node) {
   const std::string_view first_text = node.text.c_str();
   switch (node.Type()) {
-    case QN_WORD: return manager_.FindTermListHits(node.value, node.text);
+    case QN_WORD: return FindTermListHits(manager_, node.value, node.text);
     case QN_EQUAL:
     case QN_LESS:
     case QN_LESS_EQUAL:
     case QN_NOT_EQUAL:
     case QN_GREATER:
-    case QN_GREATER_EQUAL: return manager_.FindFieldTermHits(node.value, first_text, node.Type());
+    case QN_GREATER_EQUAL: return FindFieldTermHits(manager_, node.value, first_text, node.Type());
     case QN_LEVEL: return manager_.GetLevelHits(node.value);
     case QN_FIELD_PATTERN: return FindItemsHits(manager_, first_text, ITEM_GROUP);
     case QN_FIELD: return GetItemHits(manager_, node.value);
     case QN_ALL: return GetWholeTextHits(manager_);
-    case QN_TEXT: return manager_.FindTermUnitHits(node.value, first_text, QN_EQUAL);
+    case QN_TEXT: return FindTermUnitHits(manager_, node.value, first_text, QN_EQUAL);
     default: return {};
   }
 }

@@ -1,10 +1,11 @@
-// imterm: lookups in the term index for the operands of queries, and the enumeration of terms.
+// Lookups in the term index for the operands of queries, and the enumeration of terms.
+#include "engine/manager/query/terms.h"
+
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
 #include "engine/manager/objects/fields.h"
 
@@ -134,70 +135,72 @@ void EnumerateValues(VirezuduManager& manager, const ItemDefinition& item, EnumT
 
 }  // namespace
 
-HitSet VirezuduManager::FindTermListHits(uint32_t item_id, std::string_view terms) {
+HitSet FindTermListHits(VirezuduManager& manager, uint32_t item_id, std::string_view terms) {
   std::vector<std::string_view> list;
   while (!terms.empty() && terms.front() != '\0') {
     list.push_back(terms.substr(0, terms.find('\0')));
     terms.remove_prefix(std::min(list.back().size() + 1, terms.size()));
   }
-  if (list.size() == 1 && list.front() == "*") return GetItemHits(*this, item_id);
+  if (list.size() == 1 && list.front() == "*") return GetItemHits(manager, item_id);
 
   std::vector<HitSet> hits;
   for (const std::string_view term : list)
-    hits.push_back(FindFieldTermHits(item_id, term, QN_EQUAL));
+    hits.push_back(FindFieldTermHits(manager, item_id, term, QN_EQUAL));
   return UnionHitSets(std::move(hits));
 }
 
-HitSet VirezuduManager::FindFieldTermHits(uint32_t item_id, std::string_view text,
-                                          QueryNodeType comparison) {
-  ItemDefinition item(GetLanguage());
-  if (!FindItemById(*this, item_id, item)) return {};
-  if (item.value_type == VALUE_TEXT) return FindTextTermHits(item_id, text, comparison);
-  if (item.value_type == VALUE_NUMBER) return FindNumberTermHits(item, text, comparison);
-  return item.HasInt32Values() ? FindLongTermHits(item, text, comparison) : HitSet();
+HitSet FindFieldTermHits(VirezuduManager& manager, uint32_t item_id, std::string_view text,
+                         QueryNodeType comparison) {
+  ItemDefinition item(manager.GetLanguage());
+  if (!FindItemById(manager, item_id, item)) return {};
+  if (item.value_type == VALUE_TEXT) return FindTextTermHits(manager, item_id, text, comparison);
+  if (item.value_type == VALUE_NUMBER) return FindNumberTermHits(manager, item, text, comparison);
+  return item.HasInt32Values() ? FindLongTermHits(manager, item, text, comparison) : HitSet();
 }
 
-HitSet VirezuduManager::FindTextTermHits(uint32_t item_id, std::string_view text,
-                                         QueryNodeType comparison) {
-  TermPatternMatcher matcher(GetLanguage(), item_id, text, comparison);
+HitSet FindTextTermHits(VirezuduManager& manager, uint32_t item_id, std::string_view text,
+                        QueryNodeType comparison) {
+  TermPatternMatcher matcher(manager.GetLanguage(), item_id, text, comparison);
   const NamePattern& pattern = matcher.Pattern();
   FieldWordEntry word(item_id, ReachesBelowOperand(comparison) ? "" : pattern.PrefixKey());
-  if (IsEquality(comparison) && !pattern.HasWildcard()) return ReadEntryHits(std::move(word));
-  return ScanTerms(*this, std::move(word), matcher);
+  if (IsEquality(comparison) && !pattern.HasWildcard())
+    return manager.ReadEntryHits(std::move(word));
+  return ScanTerms(manager, std::move(word), matcher);
 }
 
-HitSet VirezuduManager::FindLongTermHits(const ItemDefinition& item, std::string_view text,
-                                         QueryNodeType comparison) {
-  return FindValueHits<FieldLongEntry>(*this, item, text, comparison);
+HitSet FindLongTermHits(VirezuduManager& manager, const ItemDefinition& item, std::string_view text,
+                        QueryNodeType comparison) {
+  return FindValueHits<FieldLongEntry>(manager, item, text, comparison);
 }
 
-HitSet VirezuduManager::FindNumberTermHits(const ItemDefinition& item, std::string_view text,
-                                           QueryNodeType comparison) {
-  return FindValueHits<FieldNumberEntry>(*this, item, text, comparison);
+HitSet FindNumberTermHits(VirezuduManager& manager, const ItemDefinition& item,
+                          std::string_view text, QueryNodeType comparison) {
+  return FindValueHits<FieldNumberEntry>(manager, item, text, comparison);
 }
 
 // A heading is indexed as one word, with the ID of its level in place of an item's.
-HitSet VirezuduManager::FindTermUnitHits(uint32_t level_id, std::string_view text,
-                                         QueryNodeType comparison) {
-  const HitSet headings = FindTextTermHits(level_id, text, comparison);
+HitSet FindTermUnitHits(VirezuduManager& manager, uint32_t level_id, std::string_view text,
+                        QueryNodeType comparison) {
+  const HitSet headings = FindTextTermHits(manager, level_id, text, comparison);
   if (headings.Empty()) return {};
-  return HitSet::RestrictToRanges(GetWholeTextHits(*this), GetTermUnitRanges(level_id, headings));
+  return HitSet::RestrictToRanges(GetWholeTextHits(manager),
+                                  manager.GetTermUnitRanges(level_id, headings));
 }
 
-void VirezuduManager::feEnumFieldTerms(EnumTermsBlock& block) {
-  ItemDefinition item(GetLanguage());
-  if (!FindItemById(*this, block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
+void feEnumFieldTerms(VirezuduManager& manager, EnumTermsBlock& block) {
+  ItemDefinition item(manager.GetLanguage());
+  if (!FindItemById(manager, block.item_id, item)) Throw(IMPOSSIBLE_ARGUMENT);
   if (item.value_type == VALUE_TEXT) {
-    EnumerateWords(*this, block);
+    EnumerateWords(manager, block);
   } else if (item.value_type == VALUE_NUMBER) {
-    EnumerateValues<FieldNumberEntry>(*this, item, block);
+    EnumerateValues<FieldNumberEntry>(manager, item, block);
   } else if (item.HasInt32Values()) {
-    EnumerateValues<FieldLongEntry>(*this, item, block);
+    EnumerateValues<FieldLongEntry>(manager, item, block);
   }
 }
 
-void VirezuduManager::feEnumWordTerms(EnumTermsBlock& block) {
-  if (block.item_id != 0) EnumerateWords(*this, block);
+void feEnumWordTerms(VirezuduManager& manager, EnumTermsBlock& block) {
+  if (block.item_id != 0) EnumerateWords(manager, block);
 }
 
 }  // namespace kestrune::engine
