@@ -198,31 +198,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   HitSet GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to,
                               const HitSet& hits);
 
-  // ---- Sets: imview and branch_requests.cpp ----
-
-  void feAddSetRecords(protocol::SetRangeBlock& block);
-  void feAddChildren(protocol::AddBranchBlock& block);
-  void feGetBranchPlusMinus(protocol::BranchPlusMinusBlock& block);
-  void feCreateSet(protocol::CreateSetBlock& block);
-  void feAddDescendants(protocol::AddBranchBlock& block);
-  void feRemoveChildren(protocol::RecordPathBlock& block);
-  void feDestroySet(protocol::MethodBlock& block);
-  void feGetBranchChildren(protocol::BranchChildrenBlock& block);
-  void feLoadHeadings(protocol::LoadHeadingsBlock& block);
-  void feFindSetRecord(protocol::FindSetRecordBlock& block);
-  void feGetRecordCount(protocol::RecordCountBlock& block);
-  void feGetSetRecord(protocol::GetSetRecordBlock& block);
-  void feLockSetRecords(protocol::LockSetRecordsBlock& block);
-  void feMapRecord(protocol::MapRecordBlock& block);
-  void feLocateSetRecord(protocol::LocateSetRecordBlock& block);
-  void feRemoveRecordFromSet(protocol::SetRecordBlock& block);
-  void feRemoveSetRecords(protocol::SetRangeBlock& block);
-  void feAddRecordToSet(protocol::SetRecordBlock& block);
-
-  // Claims the records at `count` entries of the set from the index `first` on, or as many as there
-  // are. Throws "impossible argument" when `count` is not 0 and there is no entry `first`.
-  void ClaimSetRange(HitSet set, uint32_t first, uint32_t count);
-
   // ---- The connection ----
 
   // The user that the connection stands for: the one who last logged in.

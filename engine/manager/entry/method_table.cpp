@@ -10,6 +10,7 @@
 #include "engine/manager/objects/resources.h"
 #include "engine/manager/objects/security.h"
 #include "engine/manager/query/groups.h"
+#include "engine/manager/query/sets.h"
 #include "engine/manager/query/terms.h"
 
 namespace kestrune::engine {
@@ -111,24 +112,24 @@ constexpr struct {
     {FE_SET_PASSWORD, CHANGE, Call<&feSetPassword>},
     {FE_LOG_IN, READ, Call<&feLogIn>},
 
-    {FE_ADD_SET_RECORDS, READ, Call<&Manager::feAddSetRecords>},
-    {FE_ADD_CHILDREN, READ, Call<&Manager::feAddChildren>},
-    {FE_GET_BRANCH_PLUS_MINUS, READ, Call<&Manager::feGetBranchPlusMinus>},
-    {FE_CREATE_SET, READ, Call<&Manager::feCreateSet>},
-    {FE_ADD_DESCENDANTS, READ, Call<&Manager::feAddDescendants>},
-    {FE_REMOVE_CHILDREN, READ, Call<&Manager::feRemoveChildren>},
-    {FE_DESTROY_SET, READ, Call<&Manager::feDestroySet>},
-    {FE_GET_BRANCH_CHILDREN, READ, Call<&Manager::feGetBranchChildren>},
-    {FE_LOAD_HEADINGS, READ, Call<&Manager::feLoadHeadings>},
-    {FE_FIND_SET_RECORD, READ, Call<&Manager::feFindSetRecord>},
-    {FE_GET_RECORD_COUNT, READ, Call<&Manager::feGetRecordCount>},
-    {FE_GET_SET_RECORD, READ, Call<&Manager::feGetSetRecord>},
-    {FE_LOCK_SET_RECORDS, READ, Call<&Manager::feLockSetRecords>},
-    {FE_MAP_RECORD, READ, Call<&Manager::feMapRecord>},
-    {FE_LOCATE_SET_RECORD, READ, Call<&Manager::feLocateSetRecord>},
-    {FE_REMOVE_RECORD_FROM_SET, READ, Call<&Manager::feRemoveRecordFromSet>},
-    {FE_REMOVE_SET_RECORDS, READ, Call<&Manager::feRemoveSetRecords>},
-    {FE_ADD_RECORD_TO_SET, READ, Call<&Manager::feAddRecordToSet>},
+    {FE_ADD_SET_RECORDS, READ, Call<&feAddSetRecords>},
+    {FE_ADD_CHILDREN, READ, Call<&feAddChildren>},
+    {FE_GET_BRANCH_PLUS_MINUS, READ, Call<&feGetBranchPlusMinus>},
+    {FE_CREATE_SET, READ, Call<&feCreateSet>},
+    {FE_ADD_DESCENDANTS, READ, Call<&feAddDescendants>},
+    {FE_REMOVE_CHILDREN, READ, Call<&feRemoveChildren>},
+    {FE_DESTROY_SET, READ, Call<&feDestroySet>},
+    {FE_GET_BRANCH_CHILDREN, READ, Call<&feGetBranchChildren>},
+    {FE_LOAD_HEADINGS, READ, Call<&feLoadHeadings>},
+    {FE_FIND_SET_RECORD, READ, Call<&feFindSetRecord>},
+    {FE_GET_RECORD_COUNT, READ, Call<&feGetRecordCount>},
+    {FE_GET_SET_RECORD, READ, Call<&feGetSetRecord>},
+    {FE_LOCK_SET_RECORDS, READ, Call<&feLockSetRecords>},
+    {FE_MAP_RECORD, READ, Call<&feMapRecord>},
+    {FE_LOCATE_SET_RECORD, READ, Call<&feLocateSetRecord>},
+    {FE_REMOVE_RECORD_FROM_SET, READ, Call<&feRemoveRecordFromSet>},
+    {FE_REMOVE_SET_RECORDS, READ, Call<&feRemoveSetRecords>},
+    {FE_ADD_RECORD_TO_SET, READ, Call<&feAddRecordToSet>},
 
     {FE_COMMIT, CONTROL, Call<&Manager::feCommit>},
     {FE_GET_VIREZUDU_INFO, CONTROL, Call<&Manager::feGetVirezuduInfo>},

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/records.h"
 #include "engine/manager/query/query_view.h"
+#include "engine/manager/query/sets.h"
 
 namespace kestrune::engine {
 namespace {
@@ -114,39 +114,39 @@ uint16_t StateOfBranch(const VirezuduManager& manager, const Branch& branch, Que
 
 }  // namespace
 
-void VirezuduManager::feAddChildren(AddBranchBlock& block) {
-  AddBranchHeadings(*this, block, true);
+void feAddChildren(VirezuduManager& manager, AddBranchBlock& block) {
+  AddBranchHeadings(manager, block, true);
 }
 
-void VirezuduManager::feAddDescendants(AddBranchBlock& block) {
-  AddBranchHeadings(*this, block, false);
+void feAddDescendants(VirezuduManager& manager, AddBranchBlock& block) {
+  AddBranchHeadings(manager, block, false);
 }
 
-void VirezuduManager::feRemoveChildren(RecordPathBlock& block) {
+void feRemoveChildren(VirezuduManager& manager, RecordPathBlock& block) {
   QueryView& view = ViewOf(block.header.target);
-  const Branch branch = RequiredBranch(*this, block.path);
+  const Branch branch = RequiredBranch(manager, block.path);
   view.CombineBetween(QN_NOT, view, branch.AfterHeading(), branch.end);
 }
 
-void VirezuduManager::feGetBranchChildren(BranchChildrenBlock& block) {
-  const Branch branch = RequiredBranch(*this, block.path);
+void feGetBranchChildren(VirezuduManager& manager, BranchChildrenBlock& block) {
+  const Branch branch = RequiredBranch(manager, block.path);
   block.count = ViewOf(block.header.target).CountBetween(branch.heading, branch.end);
 }
 
-void VirezuduManager::feGetBranchPlusMinus(BranchPlusMinusBlock& block) {
+void feGetBranchPlusMinus(VirezuduManager& manager, BranchPlusMinusBlock& block) {
   QueryView& view = ViewOf(block.header.target);
   HitSet* hits = block.hits ? &ViewOf(block.hits).Set() : nullptr;
-  const std::optional<Branch> branch = FindBranch(*this, block.path);
-  block.state = branch ? StateOfBranch(*this, *branch, view, hits) : BRANCH_NO_CHILDREN;
+  const std::optional<Branch> branch = FindBranch(manager, block.path);
+  block.state = branch ? StateOfBranch(manager, *branch, view, hits) : BRANCH_NO_CHILDREN;
 }
 
-void VirezuduManager::feLoadHeadings(LoadHeadingsBlock& block) {
+void feLoadHeadings(VirezuduManager& manager, LoadHeadingsBlock& block) {
   QueryView& view = ViewOf(block.header.target);
-  const std::span<const uint32_t> table = LevelTable();
+  const std::span<const uint32_t> table = manager.LevelTable();
   if (table.size() < 2) return view.ReplaceSet({});
   const LevelSpan levels = {.first = table[1], .last = block.level_id};
-  view.ReplaceSet(block.hits ? GetUnitStartsWithHits(levels, ViewOf(block.hits).Set())
-                             : GetLevelsHits(levels));
+  view.ReplaceSet(block.hits ? manager.GetUnitStartsWithHits(levels, ViewOf(block.hits).Set())
+                             : manager.GetLevelsHits(levels));
 }
 
 }  // namespace kestrune::engine

@@ -14,6 +14,7 @@
 #include "engine/manager/query/hit_lists.h"
 #include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/query_view.h"
+#include "engine/manager/query/sets.h"
 #include "engine/storage/support/trace.h"
 
 namespace kestrune::engine {
@@ -74,7 +75,7 @@ void ChangeMembershipsOfSet(VirezuduManager& manager, const protocol::GroupSetBl
                             HitChange change, Site missing) {
   const HitSet set = ObjectOf<QueryView>(block.header.target).Set();
   ItemDefinition group = ClaimedGroup(manager, block.item_id, missing);
-  manager.ClaimSetRange(set, block.first, block.count);
+  ClaimSetRange(manager, set, block.first, block.count);
   const HitSet range = set.Slice(block.first, block.count);
   ChangeMembers(manager, group, ChangeGroupsOfRecords(manager, range, group.item_id, change),
                 change);
@@ -101,7 +102,7 @@ void feRemoveSetFromGroup(VirezuduManager& manager, protocol::GroupSetBlock& blo
 void feDestroyGroup(VirezuduManager& manager, protocol::ItemIdBlock& block) {
   ItemDefinition group = ClaimedGroup(manager, block.item_id, Site{260});
   const HitSet members = GetItemHits(manager, group.item_id);
-  manager.ClaimSetRange(members, 0, members.Count());
+  ClaimSetRange(manager, members, 0, members.Count());
   ChangeGroupsOfRecords(manager, members, group.item_id, HitChange::REMOVE);
   RemoveItem(manager, group);
 }
