@@ -1,6 +1,7 @@
 #include "client/items/infobase_catalog.h"
 
 #include "client/core/virezudu_handle.h"
+#include "client/items/field_table.h"
 
 namespace kestrune::client {
 namespace {

@@ -11,7 +11,7 @@ VmxItemHandle::VmxItemHandle(VirezuduHandle& owner, uint32_t item_id, EngineReso
     : infobase(owner),
       id(MakeItemId(item_id)),
       stream(std::move(data)),
-      writer(OpenContentWriter(owner.catalog, FE_WRITE_RESOURCE, stream.get())) {
+      writer(OpenContentWriter(*owner.catalog, FE_WRITE_RESOURCE, stream.get())) {
   infobase.vmx_items.Append(*this);
 }
 
@@ -52,7 +52,7 @@ KbxStatus Kbx_ReadVmxItem(VirezuduHandle* infobase, const ItemId* id, ContentCal
                           void* user_value) {
   return Guarded([&] {
     const StreamData content = ReadNamedResource(*infobase, id->parts[0]);
-    DecodeContent(infobase->catalog, content, nullptr, {}, {}, callback, user_value);
+    DecodeContent(*infobase->catalog, content, nullptr, {}, {}, callback, user_value);
   });
 }
 

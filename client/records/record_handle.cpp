@@ -52,7 +52,7 @@ RecordHandle::RecordHandle(VirezuduHandle& owner, const RecordId& record_id,
       path(record_path),
       level(level_id),
       stream(std::move(content)),
-      writer(OpenContentWriter(owner.catalog, FE_WRITE_RECORD, stream.get())) {
+      writer(OpenContentWriter(*owner.catalog, FE_WRITE_RECORD, stream.get())) {
   infobase.records.Append(*this);
 }
 

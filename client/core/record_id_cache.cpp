@@ -1,4 +1,4 @@
-#include "client/records/record_id_cache.h"
+#include "client/core/record_id_cache.h"
 
 #include <algorithm>
 #include <bit>

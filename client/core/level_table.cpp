@@ -1,4 +1,4 @@
-#include "client/items/level_table.h"
+#include "client/core/level_table.h"
 
 #include <algorithm>
 #include <string>

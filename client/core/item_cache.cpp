@@ -1,7 +1,6 @@
-#include "client/items/item_cache.h"
+#include "client/core/item_cache.h"
 
 #include "client/core/virezudu_handle.h"
-#include "client/items/stored_formats.h"
 
 namespace kestrune::client {
 

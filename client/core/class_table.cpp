@@ -1,4 +1,4 @@
-#include "client/items/class_table.h"
+#include "client/core/class_table.h"
 
 #include <algorithm>
 
