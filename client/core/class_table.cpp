@@ -7,6 +7,8 @@
 
 namespace kestrune::client {
 
+using namespace protocol;
+
 ClassTable::ClassTable(VirezuduHandle& infobase, const ClassFamily& family)
     : infobase_(infobase), family_(family), entries_(&infobase.pool) {}
 

@@ -4,6 +4,8 @@
 
 namespace kestrune::client {
 
+using namespace protocol;
+
 ItemCache::ItemCache(VirezuduHandle& infobase)
     : infobase_(infobase), formats_(&infobase.pool), kinds_(&infobase.pool) {}
 

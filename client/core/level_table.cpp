@@ -8,6 +8,8 @@
 
 namespace kestrune::client {
 
+using namespace protocol;
+
 LevelTable::LevelTable(VirezuduHandle& infobase) : infobase_(infobase), ids_(&infobase.pool) {}
 
 void LevelTable::LoadLevelTable() {

@@ -6,6 +6,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // A request counts its bytes in 16 bits.

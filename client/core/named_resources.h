@@ -66,10 +66,10 @@ struct NewResource {
 };
 NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,
                                  uint16_t resource_class);
-EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, OpenMode mode);
+EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, protocol::OpenMode mode);
 
 // Fills `buffer` unless the stream ends first, and answers the number of bytes.
-size_t ReadResourceStream(EngineObjectHandle* stream, ByteSpan buffer);
-void WriteResourceStream(EngineObjectHandle* stream, ByteView data);
+size_t ReadResourceStream(protocol::EngineObjectHandle* stream, ByteSpan buffer);
+void WriteResourceStream(protocol::EngineObjectHandle* stream, ByteView data);
 
 }  // namespace kestrune::client

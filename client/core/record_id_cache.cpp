@@ -6,6 +6,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr uint32_t LAST_VERSION_WITHOUT_NUMBERS = 777;

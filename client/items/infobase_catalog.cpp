@@ -4,6 +4,8 @@
 #include "client/items/field_table.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // Asks one of the exports that give the name of an ID.

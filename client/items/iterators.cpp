@@ -6,6 +6,7 @@
 #include "client/items/iterator_handle.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 VmxItemHandle::VmxItemHandle(VirezuduHandle& owner, uint32_t item_id, EngineResource data)
     : infobase(owner),
