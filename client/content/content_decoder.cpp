@@ -13,6 +13,8 @@
 #include "client/content/table_items.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr uint32_t MAX_TEXT_RUN = 512;

@@ -10,6 +10,8 @@
 #include "client/content/table_items.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // From this payload length on, an external query link stores its length in the two-byte form.

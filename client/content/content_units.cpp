@@ -6,6 +6,8 @@
 
 namespace kestrune::client {
 
+using namespace protocol;
+
 Unit UnitReader::NextItem() try {
   Unit unit{cursor_.Next()};
   if (unit.lead != TAG_ITEM_RANGE) return unit;

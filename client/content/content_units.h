@@ -17,7 +17,7 @@ constexpr size_t MAX_GROUP_DEPTH = 256;
 // Ascending positions: by turns the first unit of a range and the first unit after it.
 using RangeList = std::vector<uint32_t>;
 
-struct Unit : ContentUnit {
+struct Unit : protocol::ContentUnit {
   uint32_t item = 0;   // Of TAG_ITEM_RANGE.
   ByteView name = {};  // Of a jump destination or a bookmark.
 };
@@ -35,7 +35,7 @@ class UnitReader {
 
   Unit Next() {
     ++position_;
-    return IsTagByte(Peek()) ? NextItem() : Unit{cursor_.Next()};
+    return protocol::IsTagByte(Peek()) ? NextItem() : Unit{cursor_.Next()};
   }
 
   // Takes the text that comes next, at most `limit` bytes of it.
@@ -49,7 +49,7 @@ class UnitReader {
   Unit NextItem();
 
   const BuiltInItems& built_in_;
-  ContentCursor cursor_;
+  protocol::ContentCursor cursor_;
   uint32_t position_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include "client/content/word_walk.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // Where the words and lines of a record lie.

@@ -8,6 +8,8 @@
 #include "platform/system/ascii.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr size_t FONT_BYTES = 2;

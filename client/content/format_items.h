@@ -16,7 +16,7 @@ void AppendCharFormat(Catalog& catalog, const CharFormat& previous, const CharFo
 void AppendParaFormat(const ParaFormat& format, bool older_form, Bytes& stream);
 
 // Applies an item to `format`. False, and no change, when the item is no attribute.
-bool ApplyCharAttribute(Catalog& catalog, const ContentUnit& item, CharFormat& format);
-bool ApplyParaAttribute(const ContentUnit& item, ParaFormat& format);
+bool ApplyCharAttribute(Catalog& catalog, const protocol::ContentUnit& item, CharFormat& format);
+bool ApplyParaAttribute(const protocol::ContentUnit& item, ParaFormat& format);
 
 }  // namespace kestrune::client

@@ -9,6 +9,8 @@
 #include "platform/system/ascii.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 struct Range {

@@ -7,6 +7,8 @@
 #include "engine/protocol/wildcard.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 using Node = QueryNodeList::Node;

@@ -7,12 +7,13 @@
 namespace kestrune::client {
 
 // `write` is FE_WRITE_RECORD or FE_WRITE_RESOURCE. `stream` must stay open while it writes.
-inline ContentWriterState OpenContentWriter(Catalog& catalog, MethodCode write,
-                                            EngineObjectHandle* stream) {
+inline ContentWriterState OpenContentWriter(Catalog& catalog, protocol::MethodCode write,
+                                            protocol::EngineObjectHandle* stream) {
   static_assert(ContentWriterState::BUFFER_SIZE <= UINT16_MAX);
   return ContentWriterState(catalog, [write, stream](ByteView piece) {
-    Request(write, stream,
-            WriteBlock{.data = piece.data(), .count = static_cast<uint16_t>(piece.size())});
+    Request(
+        write, stream,
+        protocol::WriteBlock{.data = piece.data(), .count = static_cast<uint16_t>(piece.size())});
   });
 }
 

@@ -24,8 +24,8 @@ struct WordListener {
 // Formats, links and tables don't end a word. The index doesn't see them, so the word rule looks
 // past them here too.
 inline bool LiesWithinWords(const Unit& unit) {
-  return IsTagByte(unit.lead) && unit.lead != TAG_ITEM_RANGE && unit.lead != TAG_OBJECT &&
-         !unit.OpensGroup();
+  return protocol::IsTagByte(unit.lead) && unit.lead != protocol::TAG_ITEM_RANGE &&
+         unit.lead != protocol::TAG_OBJECT && !unit.OpensGroup();
 }
 
 template <typename Listener>
@@ -36,14 +36,14 @@ class WordWalk {
 
   void Run() {
     while (true) {
-      if (IsTextByte(reader_.Peek())) WalkText();
+      if (protocol::IsTextByte(reader_.Peek())) WalkText();
       const uint32_t position = reader_.Position();
       const Unit unit = reader_.Next();
       if (LiesWithinWords(unit)) continue;
       EndWord(position);
       previous_ = unit.lead;
       listener_.OnUnit(unit, position);
-      if (unit.lead == TOKEN_END_OF_CONTENT) return;
+      if (unit.lead == protocol::TOKEN_END_OF_CONTENT) return;
     }
   }
 

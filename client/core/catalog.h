@@ -14,9 +14,6 @@
 
 namespace kestrune::client {
 
-// Content and queries are written in the protocol's terms.
-using namespace protocol;
-
 // The longest name, heading or word that content and queries keep.
 constexpr size_t MAX_KEPT_TEXT = KBX_NAME_SIZE - 1;
 

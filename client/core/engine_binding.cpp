@@ -7,6 +7,8 @@
 #include "platform/system/module.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr char ENGINE_LIBRARY[] = "kbxsrv.dll";

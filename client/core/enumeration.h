@@ -55,7 +55,8 @@ class Enumeration {
 // `visit` takes the callback's arguments without the user value. It answers whether to go on, or
 // nothing to hear everything.
 template <typename Block, typename Visit>
-void Enumerate(MethodCode code, EngineHandle* target, Block block, Visit visit) {
+void Enumerate(protocol::MethodCode code, protocol::EngineHandle* target, Block block,
+               Visit visit) {
   Enumeration<Visit> enumeration(visit);
   block.callback = &Enumeration<Visit>::Report;
   block.user_value = &enumeration;

@@ -9,6 +9,8 @@
 #include "platform/system/bytes.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // By ClientError. The subject goes where "%s" stands.

@@ -4,6 +4,8 @@
 
 namespace kestrune::client {
 
+using namespace protocol;
+
 int16_t ReadRestOfStream(MethodCode read, EngineObjectHandle* stream, size_t limit,
                          StreamData& data) {
   uint8_t piece[4096];  // Most records come in one request.

@@ -3,6 +3,7 @@
 #include "client/core/revision_date.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 VirezuduHandle::VirezuduHandle(SessionHandle& owner, const char* file_path)
     : session(owner),

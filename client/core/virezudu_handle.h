@@ -4,18 +4,19 @@
 
 #include <kbx.h>
 
+#include <memory>
 #include <string>
 
 #include "client/core/api_records.h"
+#include "client/core/catalog.h"
 #include "client/core/character_tables.h"
+#include "client/core/class_table.h"
 #include "client/core/engine_binding.h"
 #include "client/core/event_list.h"
 #include "client/core/handle_list.h"
-#include "client/items/class_table.h"
-#include "client/items/infobase_catalog.h"
-#include "client/items/item_cache.h"
-#include "client/items/level_table.h"
-#include "client/records/record_id_cache.h"
+#include "client/core/item_cache.h"
+#include "client/core/level_table.h"
+#include "client/core/record_id_cache.h"
 
 namespace kestrune::client {
 
@@ -71,7 +72,9 @@ struct VirezuduHandle : kestrune::client::ListedHandle {
   kestrune::client::ClassTable vmx_kinds;
   kestrune::client::ItemCache item_cache;
   kestrune::client::RecordIdCache record_ids;
-  kestrune::client::InfobaseCatalog catalog{*this};  // For content and queries.
+  // For content and queries. Whoever opens the infobase sets it: it answers from the tables of
+  // the items, which are built on this handle.
+  std::unique_ptr<kestrune::client::Catalog> catalog;
 
   kestrune::client::EventList events;
   kestrune::client::HandleList<IteratorHandle> iterators;

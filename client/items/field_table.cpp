@@ -3,6 +3,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr char TEXT_ITEM_NAME[] = "\x01txt";

@@ -11,7 +11,7 @@
 namespace kestrune::client {
 
 constexpr uint16_t EngineKind(ItemKind kind) {
-  return static_cast<uint16_t>(kind) + ITEM_KIND_OFFSET;
+  return static_cast<uint16_t>(kind) + protocol::ITEM_KIND_OFFSET;
 }
 
 // The engine's index flags of an item.

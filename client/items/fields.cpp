@@ -1,9 +1,11 @@
 // Fields and highlighters: items of the engine's field table, each with a display format.
 #include "client/core/virezudu_handle.h"
+#include "client/items/field_table.h"
 #include "client/items/stored_formats.h"
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 

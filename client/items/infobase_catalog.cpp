@@ -1,8 +1,11 @@
 #include "client/items/infobase_catalog.h"
 
 #include "client/core/virezudu_handle.h"
+#include "client/items/field_table.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // Asks one of the exports that give the name of an ID.

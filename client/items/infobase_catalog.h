@@ -2,10 +2,11 @@
 #pragma once
 
 #include "client/core/catalog.h"
+#include "client/core/heap_pool.h"
 
 namespace kestrune::client {
 
-class InfobaseCatalog final : public Catalog {
+class InfobaseCatalog final : public Catalog, public PoolObject {
  public:
   explicit InfobaseCatalog(VirezuduHandle& infobase) : infobase_(infobase) {}
 

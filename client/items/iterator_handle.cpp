@@ -4,6 +4,7 @@
 #include <utility>
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 using Direction = IteratorHandle::Direction;
 
 const char* IteratorHandle::Restart(Direction direction, uint32_t skip) {

@@ -62,8 +62,8 @@ namespace kestrune::client {
 template <typename Block>
 class EngineIterator final : public IteratorHandle {
  public:
-  EngineIterator(HeapPool& pool, MethodCode code, EngineHandle* target, const Block& request,
-                 const char* pattern)
+  EngineIterator(HeapPool& pool, protocol::MethodCode code, protocol::EngineHandle* target,
+                 const Block& request, const char* pattern)
       : IteratorHandle(pool),
         code_(code),
         target_(target),
@@ -82,8 +82,8 @@ class EngineIterator final : public IteratorHandle {
     });
   }
 
-  MethodCode code_;
-  EngineHandle* target_;
+  protocol::MethodCode code_;
+  protocol::EngineHandle* target_;
   Block request_;
   NameBuffer pattern_;
 };

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/items/field_table.h"
 #include "client/items/iterator_handle.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 
@@ -110,7 +112,7 @@ KbxStatus WalkTerms(VirezuduHandle* infobase, ItemKind kind, const char* name, c
                     IteratorHandle** iterator) {
   return Guarded([&]() -> KbxStatus {
     const uint32_t item = GetItemId(*infobase, name, kind);
-    if (infobase->catalog.HoldsText(item)) return WalkTerms(infobase, item, pattern, iterator);
+    if (infobase->catalog->HoldsText(item)) return WalkTerms(infobase, item, pattern, iterator);
     CheckedName(pattern);  // It does not apply to values.
     *iterator = Listed(*infobase, new (infobase->pool) ValueIterator(*infobase, item));
     return STATUS_OK;

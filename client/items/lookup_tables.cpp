@@ -5,6 +5,7 @@
 #include "client/items/iterator_handle.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 KbxStatus Kbx_CreateObject(VirezuduHandle* infobase, const char* class_name, const char* name,
                            ItemId* id, ObjectHandle** object) {

@@ -36,7 +36,7 @@ Bytes PackCharacterRecord(VirezuduHandle& infobase, const CharFormat& format) {
   if (infobase.HasCurrentForm()) {
     StoreBytes(stored, 0, PackCharFormat(format));
   } else {
-    StoreBytes(stored, 0, PackCharFormat21(infobase.catalog, format));
+    StoreBytes(stored, 0, PackCharFormat21(*infobase.catalog, format));
   }
   return stored;
 }
@@ -66,7 +66,7 @@ Bytes PackParagraphRecord(VirezuduHandle& infobase, ResourceClass format_class,
     StoreU32(stored, VALUE_OFFSET, record.header.value);
   } else {
     StoreBytes(stored, OLDER_PARAGRAPH_OFFSET, PackParaFormat162(record.paragraph));
-    StoreBytes(stored, 0, PackCharFormat19(infobase.catalog, record.character));
+    StoreBytes(stored, 0, PackCharFormat19(*infobase.catalog, record.character));
     if (format_class == CLASS_LEVEL_FORMAT && record.header.kind == OLDER_KIND) {
       StoreU32(stored, OLDER_VALUE_OFFSET, record.header.value);
     }
@@ -86,13 +86,13 @@ ParagraphRecord UnpackParagraphRecord(VirezuduHandle& infobase, ResourceClass fo
   return {
       has_header ? MakeHeader(OLDER_KIND, LoadU32(stored, OLDER_VALUE_OFFSET)) : MakeHeader(0, 0),
       UnpackParaFormat162(Slice(stored, OLDER_PARAGRAPH_OFFSET)),
-      UnpackCharFormat19(infobase.catalog, stored)};
+      UnpackCharFormat19(*infobase.catalog, stored)};
 }
 
 CharFormat UnpackCharacterRecord(VirezuduHandle& infobase, ByteView stored) {
   const bool current = infobase.HasCurrentForm();
   RequireSize(stored, current ? sizeof(PackedCharFormat) : sizeof(PackedCharFormat21));
-  return current ? UnpackCharFormat(stored) : UnpackCharFormat21(infobase.catalog, stored);
+  return current ? UnpackCharFormat(stored) : UnpackCharFormat21(*infobase.catalog, stored);
 }
 
 Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, const CharFormat* format) {
@@ -109,19 +109,6 @@ Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, ResourceClass format_
   CheckArgument(paragraph->mask == KBX_ALL_ATTRIBUTES && character->mask == KBX_ALL_ATTRIBUTES);
   infobase.Require(right);
   return PackParagraphRecord(infobase, format_class, record);
-}
-
-void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,
-                      ByteView stored) {
-  CreateNamedResource(infobase, std::to_string(item_id).c_str(), format_class, stored);
-}
-
-uint32_t GetItemFormatId(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id) {
-  return GetNamedResourceId(infobase, std::to_string(item_id).c_str(), format_class);
-}
-
-void DeleteItemFormatIfAny(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id) {
-  DeleteNamedResourceIfAny(infobase, std::to_string(item_id).c_str(), format_class);
 }
 
 }  // namespace kestrune::client

@@ -3,12 +3,10 @@
 
 #include <kbx.h>
 
+#include "client/core/named_resources.h"
 #include "client/core/virezudu_handle.h"
-#include "client/items/named_resources.h"
 
 namespace kestrune::client {
-
-constexpr size_t PARAGRAPH_RECORD_SIZE = 262;
 
 // The format of a paragraph style or a level.
 struct ParagraphRecord {
@@ -43,11 +41,5 @@ Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, const CharFormat* for
 Bytes PackIfAllowed(VirezuduHandle& infobase, Right right, ResourceClass format_class,
                     const ParaStyleHeader* header, const ParaFormat* paragraph,
                     const CharFormat* character);
-
-// The format of a level, field or highlighter is a resource named by that item's ID.
-void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,
-                      ByteView stored);
-uint32_t GetItemFormatId(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
-void DeleteItemFormatIfAny(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
 
 }  // namespace kestrune::client

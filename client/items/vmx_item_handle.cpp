@@ -6,12 +6,13 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 VmxItemHandle::VmxItemHandle(VirezuduHandle& owner, uint32_t item_id, EngineResource data)
     : infobase(owner),
       id(MakeItemId(item_id)),
       stream(std::move(data)),
-      writer(OpenContentWriter(owner.catalog, FE_WRITE_RESOURCE, stream.get())) {
+      writer(OpenContentWriter(*owner.catalog, FE_WRITE_RESOURCE, stream.get())) {
   infobase.vmx_items.Append(*this);
 }
 
@@ -52,7 +53,7 @@ KbxStatus Kbx_ReadVmxItem(VirezuduHandle* infobase, const ItemId* id, ContentCal
                           void* user_value) {
   return Guarded([&] {
     const StreamData content = ReadNamedResource(*infobase, id->parts[0]);
-    DecodeContent(infobase->catalog, content, nullptr, {}, {}, callback, user_value);
+    DecodeContent(*infobase->catalog, content, nullptr, {}, {}, callback, user_value);
   });
 }
 

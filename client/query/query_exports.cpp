@@ -39,14 +39,15 @@ void CopyOutTerminated(std::string_view text, char* buffer, uint32_t size) {
 
 KbxStatus Kbx_EncodeQuery(VirezuduHandle* infobase, const char* query, char* buffer,
                           uint32_t size) {
-  return Guarded(
-      [&] { CopyOutTerminated(EncodeQuery(infobase->catalog, CheckedText(query)), buffer, size); });
+  return Guarded([&] {
+    CopyOutTerminated(EncodeQuery(*infobase->catalog, CheckedText(query)), buffer, size);
+  });
 }
 
 KbxStatus Kbx_DecodeQuery(VirezuduHandle* infobase, const char* encoded, char* buffer,
                           uint32_t size) {
   return Guarded([&] {
-    CopyOutTerminated(DecodeQuery(infobase->catalog, CheckedText(encoded)), buffer, size);
+    CopyOutTerminated(DecodeQuery(*infobase->catalog, CheckedText(encoded)), buffer, size);
   });
 }
 
@@ -70,6 +71,6 @@ KbxStatus Kbx_ParseQueryInfo(VirezuduHandle* infobase, const char* query, uint32
                              QueryPromptInfo* info) {
   return Guarded([&] {
     CheckArgument(info != nullptr);
-    *info = ParseQueryInfo(infobase->catalog, CheckedText(query), cursor);
+    *info = ParseQueryInfo(*infobase->catalog, CheckedText(query), cursor);
   });
 }

@@ -17,9 +17,9 @@ namespace kestrune::client {
 class QueryNodeList {
  public:
   struct Node {
-    QueryNode wire;     // What the engine reads, and where it leaves the hit count.
-    std::string text;   // Behind wire.text.
-    std::string label;  // How the query map shows the node.
+    protocol::QueryNode wire;  // What the engine reads, and where it leaves the hit count.
+    std::string text;          // Behind wire.text.
+    std::string label;         // How the query map shows the node.
   };
 
   QueryNodeList() = default;
@@ -28,7 +28,7 @@ class QueryNodeList {
   QueryNodeList& operator=(QueryNodeList&&) = default;
 
   // The list to hand to the engine; null for an empty query.
-  QueryNode* Head() { return nodes_.empty() ? nullptr : &nodes_.front().wire; }
+  protocol::QueryNode* Head() { return nodes_.empty() ? nullptr : &nodes_.front().wire; }
   const std::vector<Node>& Nodes() const { return nodes_; }
 
   // How many nodes, from the first on, have their hit count.

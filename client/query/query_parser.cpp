@@ -10,6 +10,8 @@
 #include "engine/protocol/wildcard.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr size_t MAX_DISTANCE_DIGITS = 9;

@@ -98,7 +98,7 @@ class QueryListener {
 
   // A node, in postfix order. The text of a word or a heading is the current token. A syntax error
   // is a last node of type QN_END.
-  virtual void OnNode(const QueryParseState& /*state*/, QueryNodeType /*type*/,
+  virtual void OnNode(const QueryParseState& /*state*/, protocol::QueryNodeType /*type*/,
                       uint32_t /*value*/) {}
 
  protected:

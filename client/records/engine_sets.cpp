@@ -1,6 +1,8 @@
 #include "client/records/engine_sets.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 EngineSet NewSet(VirezuduHandle& infobase, QueryNode* query) {

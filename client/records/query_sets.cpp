@@ -5,6 +5,7 @@
 #include "client/records/set_handle.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 
@@ -30,7 +31,7 @@ class QueryProgress {
     const char* new_query = nullptr;
     if (!callback_(user_value_, &set_, NextPhase(), &new_query)) return false;
     if (new_query != nullptr) {
-      set_.query = BuildQueryNodeList(set_.infobase.catalog, new_query);
+      set_.query = BuildQueryNodeList(*set_.infobase.catalog, new_query);
       set_.record_count = 0;
       evaluated_ = 0;
       *replacement = set_.query.Head();
@@ -77,9 +78,9 @@ KbxStatus Kbx_AsyncCreateQuerySet(VirezuduHandle* infobase, const char* query,
   return Guarded([&] {
     infobase->events.FireEvent(EVENT_BEFORE_COMMIT);
     std::unique_ptr<SetHandle> made(new (infobase->pool) SetHandle(*infobase));
-    made->query = BuildQueryNodeList(infobase->catalog, query);
+    made->query = BuildQueryNodeList(*infobase->catalog, query);
     Evaluate(*made, progress, user_value);
-    made->hit_terms = BuildHitTermLists(infobase->catalog, made->query);
+    made->hit_terms = BuildHitTermLists(*infobase->catalog, made->query);
     *set = made.release();
   });
 }

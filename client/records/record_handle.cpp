@@ -8,6 +8,7 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 
@@ -52,7 +53,7 @@ RecordHandle::RecordHandle(VirezuduHandle& owner, const RecordId& record_id,
       path(record_path),
       level(level_id),
       stream(std::move(content)),
-      writer(OpenContentWriter(owner.catalog, FE_WRITE_RECORD, stream.get())) {
+      writer(OpenContentWriter(*owner.catalog, FE_WRITE_RECORD, stream.get())) {
   infobase.records.Append(*this);
 }
 

@@ -8,6 +8,7 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 
@@ -42,15 +43,15 @@ void kestrune::client::ReadRecordContent(VirezuduHandle& infobase, const RecordP
   if (SetHandle* query = options != nullptr ? options->query_set : nullptr;
       query != nullptr && !query->hit_terms.empty() &&
       LocateInSet(EngineSetIn(infobase, query), path).comparison == KBX_FOUND) {
-    hits = LocateHits(infobase.catalog, record.content, query->hit_terms);
+    hits = LocateHits(*infobase.catalog, record.content, query->hit_terms);
     if (options->excerpt_width != 0) {
-      excerpts = BuildExcerpts(infobase.catalog, record.content, hits, options->excerpt_width);
+      excerpts = BuildExcerpts(*infobase.catalog, record.content, hits, options->excerpt_width);
     }
   }
 
   if (callback(user_value, CONTENT_RECORD_BEGIN, record.version, 0) &&
       callback(user_value, CONTENT_LEVEL, reinterpret_cast<uintptr_t>(&record.level), 0)) {
-    DecodeContent(infobase.catalog, record.content, options, hits, excerpts, callback, user_value);
+    DecodeContent(*infobase.catalog, record.content, options, hits, excerpts, callback, user_value);
   }
 }
 

@@ -6,7 +6,7 @@
 namespace kestrune::client {
 
 // The one reader behind every export that delivers a record's content. `options` may be null.
-void ReadRecordContent(VirezuduHandle& infobase, const RecordPath& path, const ReadOptions* options,
-                       ContentCallback callback, void* user_value);
+void ReadRecordContent(VirezuduHandle& infobase, const protocol::RecordPath& path,
+                       const ReadOptions* options, ContentCallback callback, void* user_value);
 
 }  // namespace kestrune::client

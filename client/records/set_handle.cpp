@@ -4,6 +4,7 @@
 #include "client/records/record_reader.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 

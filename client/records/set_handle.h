@@ -26,6 +26,6 @@ namespace kestrune::client {
 
 // The engine's side of a set that a caller passed along, which must belong to `infobase`. Null for
 // a null `set`.
-EngineObjectHandle* EngineSetIn(const VirezuduHandle& infobase, const SetHandle* set);
+protocol::EngineObjectHandle* EngineSetIn(const VirezuduHandle& infobase, const SetHandle* set);
 
 }  // namespace kestrune::client

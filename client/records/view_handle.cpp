@@ -6,6 +6,7 @@
 #include "client/records/record_reader.h"
 
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 ViewHandle::ViewHandle(VirezuduHandle& owner)
     : infobase(owner),

@@ -11,6 +11,8 @@
 #include "tests/client/content/markup.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace client;

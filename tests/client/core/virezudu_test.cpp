@@ -14,6 +14,8 @@
 #include "tests/support/child_process.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace client;

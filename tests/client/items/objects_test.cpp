@@ -5,6 +5,8 @@
 #include "tests/client/support/engine_faults.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace client;

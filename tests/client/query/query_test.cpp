@@ -10,6 +10,8 @@
 #include "tests/client/content/fake_catalog.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace client;

@@ -6,6 +6,8 @@
 #include "tests/client/support/engine_faults.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace client;

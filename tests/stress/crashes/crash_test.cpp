@@ -8,6 +8,8 @@
 #include "tests/stress/crashes/interruptions.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 constexpr int RECORD_COUNT = 24;

@@ -10,6 +10,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using Index = std::map<std::string, Places>;

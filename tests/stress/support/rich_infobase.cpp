@@ -8,6 +8,8 @@
 
 namespace kestrune::test {
 
+using namespace protocol;
+
 const std::vector<const char*> RICH_QUERIES = {
     "the",
     "ba* & ^c?b | the ~ of",

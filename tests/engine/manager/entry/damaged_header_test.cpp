@@ -16,6 +16,8 @@
 namespace kestrune::test {
 namespace {
 
+using namespace protocol;
+
 using engine::ChangeBlock;
 
 const std::vector<std::string> TEXTS = {"holiday pay", "sick leave", "pay day"};

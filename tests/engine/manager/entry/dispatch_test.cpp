@@ -6,6 +6,8 @@
 #include "tests/engine/manager/support/engine_fixture.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 std::string LastError(const TestEngine& engine) {

@@ -10,6 +10,8 @@
 #include "tests/support/child_process.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 struct LoadedLibrary {

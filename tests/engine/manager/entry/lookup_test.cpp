@@ -8,6 +8,8 @@
 #include "tests/engine/manager/support/engine_fixture.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 const platform::RegistryKey LOOKUP_KEY(platform::RegistryRoot::LOCAL_MACHINE,

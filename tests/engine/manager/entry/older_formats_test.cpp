@@ -11,6 +11,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 class OlderFormats : public testing::TestWithParam<OlderFormat> {

@@ -7,6 +7,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 constexpr uint16_t CLASS = 17;

@@ -3,6 +3,8 @@
 #include "tests/engine/manager/support/engine_fixture.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 int16_t NoteName(const char* name, uint16_t, uint16_t, void* list) {

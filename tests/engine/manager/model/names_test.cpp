@@ -4,6 +4,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 std::string NamesOf(const NamedList& list) {

@@ -7,6 +7,8 @@
 #include "platform/system/ascii.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 NamedList SortedByName(NamedList items) {

@@ -7,6 +7,8 @@
 #include "platform/system/ascii.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 constexpr size_t USUAL_RECORD_COUNT = 25;

@@ -3,6 +3,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 class Records : public testing::Test {

@@ -8,6 +8,8 @@
 #include "tests/engine/manager/support/requests.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace engine;

@@ -13,6 +13,8 @@
 namespace kestrune::test {
 namespace {
 
+using namespace protocol;
+
 using Words = std::vector<std::string>;
 
 constexpr size_t RECORD_COUNT = 400;

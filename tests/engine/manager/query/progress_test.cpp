@@ -5,6 +5,8 @@
 #include "tests/support/fake_clock.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 class Progress : public SampleBook {

@@ -6,6 +6,8 @@
 #include "tests/engine/manager/query/sample_book.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace std::string_literals;

@@ -8,6 +8,8 @@
 #include "engine/protocol/content_stream.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 std::string Joined(const std::vector<std::string>& words) {

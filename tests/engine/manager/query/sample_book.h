@@ -30,7 +30,7 @@ class SampleBook : public testing::Test {
     std::optional<int> year = {};
     std::optional<int> quarters = {};  // A number field: a quarter of this.
     std::optional<int> day = {};       // A date field: this day of March 1995.
-    RecordPath path = {};
+    protocol::RecordPath path = {};
 
     // The words of the whole-text item, in order.
     std::vector<std::string> Text() const;
@@ -51,8 +51,8 @@ class SampleBook : public testing::Test {
   // Runs `check` on changes in memory, on a file, on changes over a file, and after reopening.
   void AtEveryStage(const std::function<void()>& check);
 
-  Node Word(std::string text) const { return {QN_WORD, text_item_, std::move(text)}; }
-  Hits HitsOf(EngineHandle* set) const;
+  Node Word(std::string text) const { return {protocol::QN_WORD, text_item_, std::move(text)}; }
+  Hits HitsOf(protocol::EngineHandle* set) const;
   Hits Find(const Query& query) const { return HitsOf(RecordSet(book_, query)); }
 
   Hits Scan(const std::function<bool(const Record&)>& wanted) const;

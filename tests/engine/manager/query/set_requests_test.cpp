@@ -7,6 +7,8 @@
 #include "tests/engine/manager/query/sample_book.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using Sets = SampleBook;

@@ -5,6 +5,8 @@
 #include "tests/engine/manager/query/sample_book.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using Terms = std::vector<std::string>;

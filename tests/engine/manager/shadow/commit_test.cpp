@@ -6,6 +6,8 @@
 #include "tests/engine/manager/shadow/shadow_fixture.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using testing::ElementsAre;

@@ -7,6 +7,8 @@
 #include "tests/support/faulty_files.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 namespace fs = std::filesystem;

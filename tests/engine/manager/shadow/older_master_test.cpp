@@ -2,6 +2,8 @@
 #include "tests/engine/manager/support/older_formats.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using testing::ElementsAre;

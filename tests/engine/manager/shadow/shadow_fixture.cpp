@@ -4,6 +4,8 @@
 #include "engine/protocol/content_stream.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 using namespace std::string_literals;

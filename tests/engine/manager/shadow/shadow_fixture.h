@@ -71,7 +71,7 @@ class ShadowTest : public testing::Test {
 
   TestEngine engine_;
   Infobase master_;
-  Infobase shadow_{OpenVirezuduBlock{}};
+  Infobase shadow_{protocol::OpenVirezuduBlock{}};
   int shadow_count_ = 0;
   std::string shadow_name_;
 };

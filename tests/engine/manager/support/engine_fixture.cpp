@@ -7,6 +7,8 @@
 #include "engine/manager/entry/dispatch.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 constexpr size_t CHUNK_SIZE = 512;

@@ -15,26 +15,25 @@
 
 namespace kestrune::test {
 
-using namespace protocol;
-
 inline constexpr char FILE_KIND[] = "Kestrune Rendle";
 
 // Answers the request's result. A block that is a variable receives the outputs.
 template <typename Block>
-int16_t Attempt(EngineHandle* target, MethodCode code, Block&& block) {
+int16_t Attempt(protocol::EngineHandle* target, protocol::MethodCode code, Block&& block) {
   return target->entry(Address(block, code, target));
 }
-inline int16_t Attempt(EngineHandle* target, MethodCode code) {
-  return Attempt(target, code, MethodBlock{});
+inline int16_t Attempt(protocol::EngineHandle* target, protocol::MethodCode code) {
+  return Attempt(target, code, protocol::MethodBlock{});
 }
 
 // Throws, and so fails the test, with the engine's last-error text.
-[[noreturn]] void ThrowFailure(EntryFunction entry, MethodCode code, int16_t result);
+[[noreturn]] void ThrowFailure(protocol::EntryFunction entry, protocol::MethodCode code,
+                               int16_t result);
 
 // For a request that must succeed. Answers the block with its outputs.
-template <typename Block = MethodBlock>
-Block Send(EngineHandle* target, MethodCode code, Block block = {}) {
-  const EntryFunction entry = target->entry;
+template <typename Block = protocol::MethodBlock>
+Block Send(protocol::EngineHandle* target, protocol::MethodCode code, Block block = {}) {
+  const protocol::EntryFunction entry = target->entry;
   if (const int16_t result = Attempt(target, code, block)) ThrowFailure(entry, code, result);
   return block;
 }
@@ -42,26 +41,33 @@ Block Send(EngineHandle* target, MethodCode code, Block block = {}) {
 // An open infobase; it closes with its holder, without a commit.
 class Infobase {
  public:
-  explicit Infobase(const OpenVirezuduBlock& opened)
+  explicit Infobase(const protocol::OpenVirezuduBlock& opened)
       : handle_(opened.handle), status_(opened.header.status) {}
   Infobase(Infobase&& other)
       : handle_(std::exchange(other.handle_, nullptr)), status_(other.status_) {}
   Infobase& operator=(Infobase&& other);
   ~Infobase() { Close(); }
 
-  operator EngineHandle*() const { return handle_; }
+  operator protocol::EngineHandle*() const { return handle_; }
   uint16_t OpenStatus() const { return status_; }
   void Close();
 
   // Each answers the depth afterwards.
-  uint16_t Begin() const { return Send<TransactionBlock>(handle_, FE_BEGIN_TRANSACTION).depth; }
-  uint16_t Commit() const { return Send<TransactionBlock>(handle_, FE_COMMIT).depth; }
-  uint16_t Rollback() const { return Send<TransactionBlock>(handle_, FE_ROLLBACK).depth; }
+  uint16_t Begin() const {
+    return Send<protocol::TransactionBlock>(handle_, protocol::FE_BEGIN_TRANSACTION).depth;
+  }
+  uint16_t Commit() const {
+    return Send<protocol::TransactionBlock>(handle_, protocol::FE_COMMIT).depth;
+  }
+  uint16_t Rollback() const {
+    return Send<protocol::TransactionBlock>(handle_, protocol::FE_ROLLBACK).depth;
+  }
 
   // `content` is a record content stream; plain text is one. A null `after` puts the record first.
-  RecordPath AddRecord(const RecordPath* after, std::string_view content, uint32_t level = 0) const;
-  void RewriteRecord(const RecordPath& path, std::string_view content) const;
-  std::string ReadRecord(const RecordPath& path) const;
+  protocol::RecordPath AddRecord(const protocol::RecordPath* after, std::string_view content,
+                                 uint32_t level = 0) const;
+  void RewriteRecord(const protocol::RecordPath& path, std::string_view content) const;
+  std::string ReadRecord(const protocol::RecordPath& path) const;
 
   uint32_t AddResource(const char* name, uint16_t resource_class, std::string_view data,
                        bool compressed = false) const;
@@ -69,7 +75,7 @@ class Infobase {
   std::string ReadResource(uint32_t id) const;
 
  private:
-  EngineHandle* handle_;
+  protocol::EngineHandle* handle_;
   uint16_t status_;
 };
 
@@ -78,11 +84,11 @@ class TestEngine {
  public:
   // Drives the engine that is linked into the test, which FakeClock and FaultyFiles reach.
   TestEngine();
-  explicit TestEngine(EntryFunction entry);
+  explicit TestEngine(protocol::EntryFunction entry);
   TestEngine(const TestEngine&) = delete;
   ~TestEngine();
 
-  EngineHandle* Session() const { return session_; }
+  protocol::EngineHandle* Session() const { return session_; }
 
   // Names are of files in the temporary folder, or absolute paths.
   std::string Path(const std::string& name) const;
@@ -92,12 +98,12 @@ class TestEngine {
   Infobase CreateShadow(const std::string& name, const std::string& master_name) const;
 
   // What Open and Create send, for tests that vary it. It points into `path`.
-  static OpenVirezuduBlock OpenBlock(const std::string& path, bool create = false);
+  static protocol::OpenVirezuduBlock OpenBlock(const std::string& path, bool create = false);
 
  private:
   TempFolder folder_;
-  EntryFunction entry_;
-  EngineHandle* session_;
+  protocol::EntryFunction entry_;
+  protocol::EngineHandle* session_;
 };
 
 }  // namespace kestrune::test

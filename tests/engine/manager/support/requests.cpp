@@ -3,6 +3,8 @@
 #include "engine/protocol/content_stream.h"
 
 namespace kestrune::test {
+
+using namespace protocol;
 namespace {
 
 template <typename List, typename... Fields>

@@ -13,8 +13,8 @@ namespace kestrune::test {
 using Place = std::vector<uint32_t>;
 using Places = std::vector<Place>;
 
-Place PlaceOf(const RecordPath& path);
-RecordPath PathOf(const Place& place);
+Place PlaceOf(const protocol::RecordPath& path);
+protocol::RecordPath PathOf(const Place& place);
 
 // A level or an item, as an enumeration reports it.
 struct Named {
@@ -30,12 +30,12 @@ using NamedList = std::vector<Named>;
 
 uint32_t AddLevel(const Infobase& book, const std::string& name, uint32_t after = 0);
 uint32_t AddItem(const Infobase& book, const std::string& name, uint16_t kind,
-                 uint16_t value_type = VALUE_TEXT);
+                 uint16_t value_type = protocol::VALUE_TEXT);
 uint32_t WholeTextItem(const Infobase& book);
 
 // These two fill in the callback, and leave the rest of the steps in `block`.
-NamedList Enumerate(const Infobase& book, EnumLevelsBlock& block);
-NamedList Enumerate(const Infobase& book, EnumFieldsBlock& block);
+NamedList Enumerate(const Infobase& book, protocol::EnumLevelsBlock& block);
+NamedList Enumerate(const Infobase& book, protocol::EnumFieldsBlock& block);
 NamedList Levels(const Infobase& book);
 NamedList Resources(const Infobase& book, uint16_t resource_class);
 NamedList Items(const Infobase& book, uint16_t kind);
@@ -44,10 +44,10 @@ std::vector<std::string> Terms(const Infobase& book, uint32_t item_id);
 Places Parents(const Infobase& book, const Place& place);
 
 // "result message.site" of a request that fails, as in "-121 18.618"; "0" of one that does not.
-std::string DescribeFailure(EntryFunction entry, int16_t result);
+std::string DescribeFailure(protocol::EntryFunction entry, int16_t result);
 template <typename Block>
-std::string Failure(EngineHandle* target, MethodCode code, Block block) {
-  const EntryFunction entry = target->entry;
+std::string Failure(protocol::EngineHandle* target, protocol::MethodCode code, Block block) {
+  const protocol::EntryFunction entry = target->entry;
   return DescribeFailure(entry, Attempt(target, code, block));
 }
 
@@ -68,28 +68,28 @@ class NodeList {
   explicit NodeList(Query query);
   NodeList(const NodeList&) = delete;
 
-  QueryNode* First() { return nodes_.empty() ? nullptr : nodes_.data(); }
+  protocol::QueryNode* First() { return nodes_.empty() ? nullptr : nodes_.data(); }
   std::vector<int32_t> Counts() const;
 
  private:
   Query query_;
-  std::vector<QueryNode> nodes_;
+  std::vector<protocol::QueryNode> nodes_;
 };
 
 // A set, destroyed with its holder.
 class RecordSet {
  public:
-  explicit RecordSet(EngineObjectHandle* handle) : handle_(handle) {}
-  RecordSet(EngineHandle* infobase, const Query& query);
+  explicit RecordSet(protocol::EngineObjectHandle* handle) : handle_(handle) {}
+  RecordSet(protocol::EngineHandle* infobase, const Query& query);
   RecordSet(const RecordSet&) = delete;
   ~RecordSet();
 
-  operator EngineObjectHandle*() const { return handle_; }
+  operator protocol::EngineObjectHandle*() const { return handle_; }
   Places Records() const;
   NamedList GroupsOf(uint32_t index) const;
 
  private:
-  EngineObjectHandle* handle_;
+  protocol::EngineObjectHandle* handle_;
 };
 
 inline Places Find(const Infobase& book, const Query& query) {

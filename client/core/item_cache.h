@@ -9,8 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "client/items/field_table.h"
-#include "client/items/named_resources.h"
+#include "client/core/item_kinds.h"
+#include "client/core/named_resources.h"
 
 namespace kestrune::client {
 

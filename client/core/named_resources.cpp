@@ -1,10 +1,13 @@
-#include "client/items/named_resources.h"
+#include "client/core/named_resources.h"
 
 #include <algorithm>
+#include <string>
 
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 // A request counts its bytes in 16 bits.
@@ -142,6 +145,19 @@ void WriteResourceStream(EngineObjectHandle* stream, ByteView data) {
     Request(FE_WRITE_RESOURCE, stream, WriteBlock{.data = data.data(), .count = count});
     data = data.subspan(count);
   }
+}
+
+void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,
+                      ByteView stored) {
+  CreateNamedResource(infobase, std::to_string(item_id).c_str(), format_class, stored);
+}
+
+uint32_t GetItemFormatId(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id) {
+  return GetNamedResourceId(infobase, std::to_string(item_id).c_str(), format_class);
+}
+
+void DeleteItemFormatIfAny(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id) {
+  DeleteNamedResourceIfAny(infobase, std::to_string(item_id).c_str(), format_class);
 }
 
 }  // namespace kestrune::client

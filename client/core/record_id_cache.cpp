@@ -1,4 +1,4 @@
-#include "client/records/record_id_cache.h"
+#include "client/core/record_id_cache.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,6 +6,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 namespace {
 
 constexpr uint32_t LAST_VERSION_WITHOUT_NUMBERS = 777;

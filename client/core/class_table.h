@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "client/items/named_resources.h"
+#include "client/core/named_resources.h"
 
 namespace kestrune::client {
 

@@ -1,9 +1,12 @@
-// Creating, opening, shadowing, closing and deleting infobases.
+// Creating, opening, shadowing, closing and deleting infobases. It sits above the rest of the
+// library, since opening one fills every table of the handle and closing one closes all in it.
 #include "client/content/packed_formats.h"
 #include "client/core/failure_words.h"
 #include "client/core/revision_date.h"
 #include "client/core/session_handle.h"
 #include "client/core/virezudu_handle.h"
+#include "client/items/field_table.h"
+#include "client/items/infobase_catalog.h"
 #include "client/items/iterator_handle.h"
 #include "client/items/object_handle.h"
 #include "client/items/stored_formats.h"
@@ -16,6 +19,7 @@
 
 using namespace kestrune;
 using namespace kestrune::client;
+using namespace kestrune::protocol;
 
 namespace {
 
@@ -51,6 +55,7 @@ Infobase Connect(SessionHandle& session, MethodCode code, OpenVirezuduBlock bloc
   block.file_kind = APPLICATION_NAME;
   block = Request(code, session.engine, block);
   infobase->engine.reset(block.handle);
+  infobase->catalog.reset(new (infobase->pool) InfobaseCatalog(*infobase));
   infobase->reconcile_needed = block.header.status == FE_STATUS_RECONCILE_NEEDED;
 
   LoadVersionAndRights(*infobase, block.user_name);

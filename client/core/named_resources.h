@@ -49,6 +49,15 @@ uint32_t GetNamedResourceSize(VirezuduHandle& infobase, uint32_t id);
 // The whole of each export that gives the name of a style, an object or a VMX item.
 KbxStatus ExportResourceName(VirezuduHandle* infobase, const ItemId* id, char* name);
 
+// The stored format of a style or a level has this size; no other is longer.
+constexpr size_t PARAGRAPH_RECORD_SIZE = 262;
+
+// The format of a level, field or highlighter is a resource named by that item's ID.
+void CreateItemFormat(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id,
+                      ByteView stored);
+uint32_t GetItemFormatId(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
+void DeleteItemFormatIfAny(VirezuduHandle& infobase, ResourceClass format_class, uint32_t item_id);
+
 // Streams, for data that comes or goes in pieces.
 
 struct NewResource {
@@ -57,10 +66,10 @@ struct NewResource {
 };
 NewResource CreateResourceStream(VirezuduHandle& infobase, const char* name,
                                  uint16_t resource_class);
-EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, OpenMode mode);
+EngineResource OpenResourceStream(VirezuduHandle& infobase, uint32_t id, protocol::OpenMode mode);
 
 // Fills `buffer` unless the stream ends first, and answers the number of bytes.
-size_t ReadResourceStream(EngineObjectHandle* stream, ByteSpan buffer);
-void WriteResourceStream(EngineObjectHandle* stream, ByteView data);
+size_t ReadResourceStream(protocol::EngineObjectHandle* stream, ByteSpan buffer);
+void WriteResourceStream(protocol::EngineObjectHandle* stream, ByteView data);
 
 }  // namespace kestrune::client

@@ -1,9 +1,10 @@
-#include "client/items/item_cache.h"
+#include "client/core/item_cache.h"
 
 #include "client/core/virezudu_handle.h"
-#include "client/items/stored_formats.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 
 ItemCache::ItemCache(VirezuduHandle& infobase)
     : infobase_(infobase), formats_(&infobase.pool), kinds_(&infobase.pool) {}

@@ -1,4 +1,4 @@
-#include "client/items/level_table.h"
+#include "client/core/level_table.h"
 
 #include <algorithm>
 #include <string>
@@ -7,6 +7,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 
 LevelTable::LevelTable(VirezuduHandle& infobase) : infobase_(infobase), ids_(&infobase.pool) {}
 

@@ -1,4 +1,4 @@
-#include "client/items/class_table.h"
+#include "client/core/class_table.h"
 
 #include <algorithm>
 
@@ -6,6 +6,8 @@
 #include "client/core/virezudu_handle.h"
 
 namespace kestrune::client {
+
+using namespace protocol;
 
 ClassTable::ClassTable(VirezuduHandle& infobase, const ClassFamily& family)
     : infobase_(infobase), family_(family), entries_(&infobase.pool) {}
