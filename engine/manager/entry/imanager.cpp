@@ -1,6 +1,7 @@
 #include "engine/manager/entry/imanager.h"
 
 #include "engine/manager/entry/method_table.h"
+#include "engine/manager/shadow/shadow_requests.h"
 #include "engine/storage/sharing/claim_table.h"
 
 namespace kestrune::engine {
@@ -83,7 +84,7 @@ bool VirezuduManager::PrepareRetry(ResultCode result) {
 
 bool VirezuduManager::GainAccess(OpenFlags sharing_mode) {
   if (!WritableTransaction().SetAccessMode(sharing_mode)) return false;
-  if (IsShadow() && !write_access_) FinishCommitToMaster();
+  if (IsShadow() && !write_access_) FinishCommitToMaster(*this);
   write_access_ = true;
   return true;
 }

@@ -61,6 +61,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   SharedVirezudu& Shared(uint16_t layer) const { return *files_[layer]->shared; }
   SharedVirezuduFile& WritableFile() const { return Shared(writable_index_).File(); }
   Transaction& WritableTransaction() const { return static_cast<Transaction&>(WritableStore()); }
+  Transaction& FileTransaction(uint16_t layer) { return files_[layer]->store; }
 
   // Working pages that no commit or rollback touches.
   PageStore& ScratchStore() { return scratch_store_; }
@@ -120,6 +121,17 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   uint16_t Commit();
   uint16_t Rollback();
 
+  // Carries the top layer into the writable one with a commit of its store; `before_commit` may add
+  // to that commit.
+  void FlushTopLayer(const std::function<void()>& before_commit = {});
+
+  // Writes the entries of the top layer into the writable one, class by class: commit_flush.cpp.
+  void FlushEntries();
+
+  // An idle manager holds none of the file's connections; it gains write access again when it needs
+  // it.
+  void GiveUpWriteAccess();
+
   // ---- The infobase as a whole: virezudu_requests.cpp ----
 
   void feCommit(protocol::TransactionBlock& block);
@@ -138,17 +150,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void feGetVersionStamp(protocol::VersionStampBlock& block);
   void feGetFormatVersion(protocol::FormatVersionBlock& block);
   void feGetVirezuduId(protocol::VirezuduIdBlock& block);
-
-  // ---- A shadow and its master: shadow_requests.cpp ----
-
-  void feReconcileShadow(protocol::ReconcileShadowBlock& block);
-  void feCommitToLowerLayer(protocol::TransactionBlock& block);
-
-  bool IsReconcileNeeded() const;
-
-  // Empties a shadow whose changes have reached its master, if that was left undone, and answers
-  // whether it was. It must come between gaining write access and the first change.
-  bool FinishCommitToMaster();
 
   // ---- The hit lists of index entries: indexing.cpp ----
 
@@ -239,11 +240,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   bool PrepareRetry(ResultCode result);
   bool GainAccess(OpenFlags sharing_mode);
   void FreeObjectHandles();
-  void GiveUpWriteAccess();
-  void FlushTopLayer(const std::function<void()>& before_commit = {});
-  void RequireUnsharedShadow(unsigned depth_line, Site no_shadow, Site shared);
-  void FlushShadowIntoMaster(uint32_t ticket);
-  void FlushEntries();                        // commit_flush.cpp
   void StoreTitle(const std::string& title);  // With the commit that is under way.
 
   HitSet ReadHitsWithPending(IndexRecord& entry);

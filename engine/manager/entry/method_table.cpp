@@ -12,6 +12,7 @@
 #include "engine/manager/query/groups.h"
 #include "engine/manager/query/sets.h"
 #include "engine/manager/query/terms.h"
+#include "engine/manager/shadow/shadow_requests.h"
 
 namespace kestrune::engine {
 namespace {
@@ -141,10 +142,10 @@ constexpr struct {
     {FE_NEXT_COUNTER_VALUE, CONTROL, Call<&Manager::feNextCounterValue>},
     {FE_SET_COUNTER_VALUE, CONTROL, Call<&Manager::feSetCounterValue>},
     {FE_REFRESH_VIREZUDU, CONTROL, Call<&Manager::feRefreshVirezudu>},
-    {FE_RECONCILE_SHADOW, READ, Call<&Manager::feReconcileShadow>},
+    {FE_RECONCILE_SHADOW, READ, Call<&feReconcileShadow>},
     {FE_READ_APP_BLOCK, CONTROL, Call<&Manager::feReadAppBlock>},
     {FE_WRITE_APP_BLOCK, CONTROL, Call<&Manager::feWriteAppBlock>},
-    {FE_COMMIT_TO_LOWER_LAYER, CONTROL, Call<&Manager::feCommitToLowerLayer>},
+    {FE_COMMIT_TO_LOWER_LAYER, CONTROL, Call<&feCommitToLowerLayer>},
     {FE_ADVANCE_COUNTER, CONTROL, Call<&Manager::feAdvanceCounter>},
     {FE_GET_VERSION_STAMP, CONTROL, Call<&Manager::feGetVersionStamp>},
     {FE_GET_FORMAT_VERSION, CONTROL, Call<&Manager::feGetFormatVersion>},

@@ -3,6 +3,7 @@
 #include "engine/manager/entry/handles.h"
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/lookup.h"
+#include "engine/manager/shadow/shadow_requests.h"
 #include "engine/storage/support/engine_init.h"
 #include "platform/system/file.h"
 
@@ -92,8 +93,8 @@ void feOpenVirezudu(OpenVirezuduBlock& block) {
   const SharedVirezudu::Pointer shared = OpenSharedVirezudu(block);
   auto manager = shared->NewManager(shared->File().IsWritable(), user_name);
   LogIn(*manager, block);
-  if (shared->IsShadow() && shared->File().IsWritable() && manager->FinishCommitToMaster() &&
-      !manager->IsReconcileNeeded()) {
+  if (shared->IsShadow() && shared->File().IsWritable() && FinishCommitToMaster(*manager) &&
+      !IsReconcileNeeded(*manager)) {
     block.header.status = 0;  // What the master had gained was this shadow's own commit.
   }
 

@@ -1,7 +1,8 @@
 // The two requests that move changes between a shadow and its master.
+#include "engine/manager/shadow/shadow_requests.h"
+
 #include <random>
 
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/model/key_matchers.h"
 #include "engine/manager/query/retry.h"
 #include "engine/manager/shadow/master_link.h"
@@ -49,95 +50,98 @@ void CopyStampToTitleBlock(SharedVirezuduFile& shadow, uint32_t master_stamp) {
   ResultOf([&] { shadow.WriteTitleInfo({.value = master_stamp}); });
 }
 
-}  // namespace
-
-bool VirezuduManager::IsReconcileNeeded() const {
-  return Layer(BASE_LAYER)->Stamp() > SavedMasterStamp(WritableFile());
+void RequireUnsharedShadow(VirezuduManager& manager, unsigned depth_line, Site no_shadow,
+                           Site shared) {
+  if (manager.Depth() != 1) ThrowTraced("imanager", depth_line, NOT_SUPPORTED);
+  if (!manager.IsShadow()) Raise(Message::NO_UPPER_LAYER, no_shadow);
+  if (manager.WritableFile().IsShared()) Raise(Message::EXCLUSIVE_USE_NEEDED, shared);
+  manager.RequireWriteAccess(shared);
 }
 
-void VirezuduManager::RequireUnsharedShadow(unsigned depth_line, Site no_shadow, Site shared) {
-  if (Depth() != 1) ThrowTraced("imanager", depth_line, NOT_SUPPORTED);
-  if (!IsShadow()) Raise(Message::NO_UPPER_LAYER, no_shadow);
-  if (WritableFile().IsShared()) Raise(Message::EXCLUSIVE_USE_NEEDED, shared);
-  RequireWriteAccess(shared);
+void FlushShadowIntoMaster(VirezuduManager& manager, uint32_t ticket) {
+  SharedVirezuduFile& shadow = manager.Shared(SHADOW_LAYER).File();
+  const LayerStack::Window window(manager, BASE_LAYER, SHADOW_LAYER);
+  LevelGuard level(manager.WritableStore());
+  manager.WritableStore().BeginWrite();
+  RaiseCounter(manager.WritableFile(), RECORD_ID_COUNTER, shadow.GetCounter(RECORD_ID_COUNTER));
+  manager.FlushEntries();
+
+  CommitReceipt receipt(shadow.Identity());
+  receipt.ticket = ticket;
+  receipt.master_stamp = manager.WritableStore().Stamp() + 1;
+  receipt.counters = {shadow.GetCounter(ITEM_ID_COUNTER), shadow.GetCounter(RESOURCE_ID_COUNTER)};
+  receipt.Put(manager.WritableStore());
+  level.Commit();
+}
+
+}  // namespace
+
+bool IsReconcileNeeded(const VirezuduManager& manager) {
+  return manager.Layer(BASE_LAYER)->Stamp() > SavedMasterStamp(manager.WritableFile());
 }
 
 // One commit of the shadow holds the changes that were not committed yet, the reconcile and the new
 // stamp. So a failure leaves all as it was.
-void VirezuduManager::feReconcileShadow(ReconcileShadowBlock& block) {
-  RequireUnsharedShadow(1133, Site{1133}, Site{1141});
-  RefreshLayerCaches();
-  PageStore& master = *Layer(BASE_LAYER);
+void feReconcileShadow(VirezuduManager& manager, ReconcileShadowBlock& block) {
+  RequireUnsharedShadow(manager, 1133, Site{1133}, Site{1141});
+  manager.RefreshLayerCaches();
+  PageStore& master = *manager.Layer(BASE_LAYER);
   const uint32_t master_stamp = master.Stamp();
-  const uint32_t saved_stamp = SavedMasterStamp(WritableFile());
-  CatchUpCounters(WritableFile(), Shared(BASE_LAYER).File(), master);
+  const uint32_t saved_stamp = SavedMasterStamp(manager.WritableFile());
+  CatchUpCounters(manager.WritableFile(), manager.Shared(BASE_LAYER).File(), master);
 
-  FlushTopLayer([&] {
-    ReconcileContext context(*this, saved_stamp, block);
+  manager.FlushTopLayer([&] {
+    ReconcileContext context(manager, saved_stamp, block);
     RunShadowReconcile(context);
     context.shadow.SetRoot(ROOT_MASTER_STAMP, master_stamp);
   });
 
   // It is done, and nothing that goes wrong now may report it as failed.
-  NoteChange();
-  CopyStampToTitleBlock(WritableFile(), master_stamp);
-  ResultOf([&] { Commit(); });
+  manager.NoteChange();
+  CopyStampToTitleBlock(manager.WritableFile(), master_stamp);
+  ResultOf([&] { manager.Commit(); });
 }
 
 // Three commits: the shadow notes a ticket; the master takes the changes and a receipt with that
 // ticket; the shadow drops the changes. The second decides. Whoever finds the ticket in both files
 // knows that only the third is missing.
-void VirezuduManager::feCommitToLowerLayer(TransactionBlock& block) {
-  RequireUnsharedShadow(1059, Site{1065}, Site{1071});
+void feCommitToLowerLayer(VirezuduManager& manager, TransactionBlock& block) {
+  RequireUnsharedShadow(manager, 1059, Site{1065}, Site{1071});
   {
-    const ExclusiveMaster exclusive(Shared(BASE_LAYER), files_[BASE_LAYER]->store);
-    RefreshLayerCaches();
-    if (IsReconcileNeeded()) {
+    const ExclusiveMaster exclusive(manager.Shared(BASE_LAYER),
+                                    manager.FileTransaction(BASE_LAYER));
+    manager.RefreshLayerCaches();
+    if (IsReconcileNeeded(manager)) {
       block.header.status = FE_STATUS_RECONCILE_NEEDED;
       Raise(Message::LOWER_LAYER_IN_USE, Site{1084});
     }
 
     const uint32_t ticket = NewTicket();
-    FlushTopLayer([&] { WritableStore().SetRoot(ROOT_COMMIT_TICKET, ticket); });
-    EndTransaction();
-    BeginTransaction();
+    manager.FlushTopLayer([&] { manager.WritableStore().SetRoot(ROOT_COMMIT_TICKET, ticket); });
+    manager.EndTransaction();
+    manager.BeginTransaction();
 
-    if (const ResultCode failure = ResultOf([&] { FlushShadowIntoMaster(ticket); })) {
-      GiveUpWriteAccess();  // A commit that could not be undone may yet turn out to stand.
+    if (const ResultCode failure = ResultOf([&] { FlushShadowIntoMaster(manager, ticket); })) {
+      manager.GiveUpWriteAccess();  // A commit that could not be undone may yet turn out to stand.
       ThrowTraced("imanager", 1118, failure);
     }
   }
 
   // If this fails, it is tried again before the shadow takes another change.
-  ResultOf([&] { FinishCommitToMaster(); });
-  GiveUpWriteAccess();
-  block.depth = Depth();
+  ResultOf([&] { FinishCommitToMaster(manager); });
+  manager.GiveUpWriteAccess();
+  block.depth = manager.Depth();
 }
 
-void VirezuduManager::FlushShadowIntoMaster(uint32_t ticket) {
-  SharedVirezuduFile& shadow = Shared(SHADOW_LAYER).File();
-  const Window window(*this, BASE_LAYER, SHADOW_LAYER);
-  LevelGuard level(WritableStore());
-  WritableStore().BeginWrite();
-  RaiseCounter(WritableFile(), RECORD_ID_COUNTER, shadow.GetCounter(RECORD_ID_COUNTER));
-  FlushEntries();
-
-  CommitReceipt receipt(shadow.Identity());
-  receipt.ticket = ticket;
-  receipt.master_stamp = WritableStore().Stamp() + 1;
-  receipt.counters = {shadow.GetCounter(ITEM_ID_COUNTER), shadow.GetCounter(RESOURCE_ID_COUNTER)};
-  receipt.Put(WritableStore());
-  level.Commit();
-}
-
-bool VirezuduManager::FinishCommitToMaster() {
-  const SharedVirezuduCall call = Shared(BASE_LAYER).BeginCall();
-  PageStore& shadow = WritableStore();
-  CommitReceipt receipt(WritableFile().Identity());
+bool FinishCommitToMaster(VirezuduManager& manager) {
+  const SharedVirezuduCall call = manager.Shared(BASE_LAYER).BeginCall();
+  PageStore& shadow = manager.WritableStore();
+  CommitReceipt receipt(manager.WritableFile().Identity());
   const bool finished = RetryWhenDisturbed([&] {
-    RefreshLayerCaches();
+    manager.RefreshLayerCaches();
     const uint32_t ticket = shadow.GetRoot(ROOT_COMMIT_TICKET);
-    if (ticket == 0 || !receipt.Find(*Layer(BASE_LAYER)) || receipt.ticket != ticket) return false;
+    if (ticket == 0 || !receipt.Find(*manager.Layer(BASE_LAYER)) || receipt.ticket != ticket)
+      return false;
 
     LevelGuard level(shadow);
     shadow.BeginWrite();
@@ -150,7 +154,7 @@ bool VirezuduManager::FinishCommitToMaster() {
     level.Commit();
     return true;
   });
-  if (finished) CopyStampToTitleBlock(WritableFile(), receipt.master_stamp);
+  if (finished) CopyStampToTitleBlock(manager.WritableFile(), receipt.master_stamp);
   return finished;
 }
 
