@@ -132,25 +132,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // it.
   void GiveUpWriteAccess();
 
-  // ---- The infobase as a whole: virezudu_requests.cpp ----
-
-  void feCommit(protocol::TransactionBlock& block);
-  void feGetVirezuduInfo(protocol::VirezuduInfoBlock& block);
-  void feRollback(protocol::TransactionBlock& block);
-  void feSetTitle(protocol::SetTitleBlock& block);
-  void feNotSupported(protocol::MethodBlock& block);
-  void feGetVirezuduPath(protocol::VirezuduPathBlock& block);
-  void feBeginTransaction(protocol::TransactionBlock& block);
-  void feNextCounterValue(protocol::CounterBlock& block);
-  void feSetCounterValue(protocol::CounterBlock& block);
-  void feRefreshVirezudu(protocol::MethodBlock& block);
-  void feReadAppBlock(protocol::AppDataBlock& block);
-  void feWriteAppBlock(protocol::AppDataBlock& block);
-  void feAdvanceCounter(protocol::CounterBlock& block);
-  void feGetVersionStamp(protocol::VersionStampBlock& block);
-  void feGetFormatVersion(protocol::FormatVersionBlock& block);
-  void feGetVirezuduId(protocol::VirezuduIdBlock& block);
-
   // ---- The hit lists of index entries: indexing.cpp ----
 
   // The hits of the entry with this key, over all layers. For any class with hit lists.
@@ -200,6 +181,10 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
                               const HitSet& hits);
 
   // ---- The connection ----
+
+  // The title that the outermost commit stores with its changes; none while it is unchanged.
+  const std::optional<std::string>& PendingTitle() const { return pending_title_; }
+  void SetPendingTitle(std::string_view title) { pending_title_ = title; }
 
   // The user that the connection stands for: the one who last logged in.
   const std::string& UserName() const { return user_name_; }

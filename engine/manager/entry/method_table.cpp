@@ -4,6 +4,7 @@
 
 #include "engine/manager/entry/dispatch.h"
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/entry/virezudu_requests.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"
@@ -20,11 +21,6 @@ namespace {
 using namespace protocol;
 using enum MethodKind;
 using Manager = VirezuduManager;
-
-template <typename Block>
-void CallWithBlock(Manager& manager, void (Manager::*handler)(Block&), MethodBlock& header) {
-  (manager.*handler)(BlockOf<Block>(header));
-}
 
 template <typename Block>
 void CallWithBlock(Manager& manager, void (*handler)(Manager&, Block&), MethodBlock& header) {
@@ -132,24 +128,24 @@ constexpr struct {
     {FE_REMOVE_SET_RECORDS, READ, Call<&feRemoveSetRecords>},
     {FE_ADD_RECORD_TO_SET, READ, Call<&feAddRecordToSet>},
 
-    {FE_COMMIT, CONTROL, Call<&Manager::feCommit>},
-    {FE_GET_VIREZUDU_INFO, CONTROL, Call<&Manager::feGetVirezuduInfo>},
-    {FE_ROLLBACK, CONTROL, Call<&Manager::feRollback>},
-    {FE_SET_TITLE, CHANGE, Call<&Manager::feSetTitle>},
-    {FE_NOT_SUPPORTED, CHANGE, Call<&Manager::feNotSupported>},
-    {FE_GET_VIREZUDU_PATH, CONTROL, Call<&Manager::feGetVirezuduPath>},
-    {FE_BEGIN_TRANSACTION, CONTROL, Call<&Manager::feBeginTransaction>},
-    {FE_NEXT_COUNTER_VALUE, CONTROL, Call<&Manager::feNextCounterValue>},
-    {FE_SET_COUNTER_VALUE, CONTROL, Call<&Manager::feSetCounterValue>},
-    {FE_REFRESH_VIREZUDU, CONTROL, Call<&Manager::feRefreshVirezudu>},
+    {FE_COMMIT, CONTROL, Call<&feCommit>},
+    {FE_GET_VIREZUDU_INFO, CONTROL, Call<&feGetVirezuduInfo>},
+    {FE_ROLLBACK, CONTROL, Call<&feRollback>},
+    {FE_SET_TITLE, CHANGE, Call<&feSetTitle>},
+    {FE_NOT_SUPPORTED, CHANGE, Call<&feNotSupported>},
+    {FE_GET_VIREZUDU_PATH, CONTROL, Call<&feGetVirezuduPath>},
+    {FE_BEGIN_TRANSACTION, CONTROL, Call<&feBeginTransaction>},
+    {FE_NEXT_COUNTER_VALUE, CONTROL, Call<&feNextCounterValue>},
+    {FE_SET_COUNTER_VALUE, CONTROL, Call<&feSetCounterValue>},
+    {FE_REFRESH_VIREZUDU, CONTROL, Call<&feRefreshVirezudu>},
     {FE_RECONCILE_SHADOW, READ, Call<&feReconcileShadow>},
-    {FE_READ_APP_BLOCK, CONTROL, Call<&Manager::feReadAppBlock>},
-    {FE_WRITE_APP_BLOCK, CONTROL, Call<&Manager::feWriteAppBlock>},
+    {FE_READ_APP_BLOCK, CONTROL, Call<&feReadAppBlock>},
+    {FE_WRITE_APP_BLOCK, CONTROL, Call<&feWriteAppBlock>},
     {FE_COMMIT_TO_LOWER_LAYER, CONTROL, Call<&feCommitToLowerLayer>},
-    {FE_ADVANCE_COUNTER, CONTROL, Call<&Manager::feAdvanceCounter>},
-    {FE_GET_VERSION_STAMP, CONTROL, Call<&Manager::feGetVersionStamp>},
-    {FE_GET_FORMAT_VERSION, CONTROL, Call<&Manager::feGetFormatVersion>},
-    {FE_GET_VIREZUDU_ID, CONTROL, Call<&Manager::feGetVirezuduId>},
+    {FE_ADVANCE_COUNTER, CONTROL, Call<&feAdvanceCounter>},
+    {FE_GET_VERSION_STAMP, CONTROL, Call<&feGetVersionStamp>},
+    {FE_GET_FORMAT_VERSION, CONTROL, Call<&feGetFormatVersion>},
+    {FE_GET_VIREZUDU_ID, CONTROL, Call<&feGetVirezuduId>},
 };
 
 // A code's high byte is its group, and its low byte its row there.

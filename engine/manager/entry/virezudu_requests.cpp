@@ -1,7 +1,8 @@
 // The requests about an infobase as a whole.
+#include "engine/manager/entry/virezudu_requests.h"
+
 #include <algorithm>
 
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/virezudu_id.h"
 #include "engine/storage/support/trace.h"
 
@@ -59,81 +60,86 @@ void DescribeLocale(const Language& language, const TextModel& model, const Loca
 
 }  // namespace
 
-void VirezuduManager::feBeginTransaction(TransactionBlock& block) {
-  block.depth = BeginTransaction();
+void feBeginTransaction(VirezuduManager& manager, TransactionBlock& block) {
+  block.depth = manager.BeginTransaction();
 }
-void VirezuduManager::feCommit(TransactionBlock& block) { block.depth = Commit(); }
-void VirezuduManager::feRollback(TransactionBlock& block) { block.depth = Rollback(); }
+void feCommit(VirezuduManager& manager, TransactionBlock& block) { block.depth = manager.Commit(); }
+void feRollback(VirezuduManager& manager, TransactionBlock& block) {
+  block.depth = manager.Rollback();
+}
 
-void VirezuduManager::feGetVirezuduInfo(VirezuduInfoBlock& block) {
+void feGetVirezuduInfo(VirezuduManager& manager, VirezuduInfoBlock& block) {
   VirezuduInfo& info = Required(block.info);
-  SharedVirezuduFile& file = WritableFile();
+  SharedVirezuduFile& file = manager.WritableFile();
   if (info.title)
-    CopyText(pending_title_ ? *pending_title_ : file.ReadTitleInfo().title, info.title);
+    CopyText(manager.PendingTitle() ? *manager.PendingTitle() : file.ReadTitleInfo().title,
+             info.title);
   CopyText(file.GetName(), info.location, PATH_SIZE);
   info.sharing_mode = file.SharingMode();
   info.identity[0] = file.Identity().a;
   info.identity[1] = file.Identity().b;
   info.version_stamp = file.Stamp();
-  info.code_page = GetLanguage().TableSet();
-  info.is_shadow = IsShadow();
-  if (IsShadow()) CopyText(Shared(BASE_LAYER).File().GetName(), info.master_location, PATH_SIZE);
-  if (info.locale) DescribeLocale(GetLanguage(), GetTextModel(), *info.locale);
+  info.code_page = manager.GetLanguage().TableSet();
+  info.is_shadow = manager.IsShadow();
+  if (manager.IsShadow())
+    CopyText(manager.Shared(BASE_LAYER).File().GetName(), info.master_location, PATH_SIZE);
+  if (info.locale) DescribeLocale(manager.GetLanguage(), manager.GetTextModel(), *info.locale);
 }
 
-void VirezuduManager::feSetTitle(SetTitleBlock& block) {
-  RefreshLayerCaches();
-  ClaimSecurityName("TITLE");
-  pending_title_ = TextArgument(block.title);
+void feSetTitle(VirezuduManager& manager, SetTitleBlock& block) {
+  manager.RefreshLayerCaches();
+  manager.ClaimSecurityName("TITLE");
+  manager.SetPendingTitle(TextArgument(block.title));
 }
 
-void VirezuduManager::feNotSupported(MethodBlock&) {
+void feNotSupported(VirezuduManager&, MethodBlock&) {
   TraceException("imanager", 713, NOT_SUPPORTED);
   Throw(NOT_SUPPORTED);
 }
 
-void VirezuduManager::feGetVirezuduPath(VirezuduPathBlock& block) {
-  CopyText(user_name_, block.user_name, ACCOUNT_NAME_SIZE);
+void feGetVirezuduPath(VirezuduManager& manager, VirezuduPathBlock& block) {
+  CopyText(manager.UserName(), block.user_name, ACCOUNT_NAME_SIZE);
 }
 
-void VirezuduManager::feNextCounterValue(CounterBlock& block) {
-  block.value = NextCounterValue(ApplicationCounter(block.counter));
+void feNextCounterValue(VirezuduManager& manager, CounterBlock& block) {
+  block.value = manager.NextCounterValue(ApplicationCounter(block.counter));
 }
 
-void VirezuduManager::feSetCounterValue(CounterBlock& block) {
-  WritableFile().SetCounter(ApplicationCounter(block.counter), block.value);
+void feSetCounterValue(VirezuduManager& manager, CounterBlock& block) {
+  manager.WritableFile().SetCounter(ApplicationCounter(block.counter), block.value);
 }
 
-void VirezuduManager::feAdvanceCounter(CounterBlock& block) {
-  if (block.value < WritableFile().NextCounterValue(block.counter))
+void feAdvanceCounter(VirezuduManager& manager, CounterBlock& block) {
+  if (block.value < manager.WritableFile().NextCounterValue(block.counter))
     Raise(Message::ALREADY_EXISTS, Site{302});
-  WritableFile().SetCounter(block.counter, block.value);
+  manager.WritableFile().SetCounter(block.counter, block.value);
 }
 
-void VirezuduManager::feRefreshVirezudu(MethodBlock&) {
-  for (int layer = writable_index_; layer >= 0; --layer)
-    files_[layer]->store.File().TestConnections();
-  RefreshLayerCaches();
+void feRefreshVirezudu(VirezuduManager& manager, MethodBlock&) {
+  for (int layer = manager.WritableIndex(); layer >= 0; --layer)
+    manager.FileTransaction(layer).File().TestConnections();
+  manager.RefreshLayerCaches();
 }
 
-void VirezuduManager::feReadAppBlock(AppDataBlock& block) {
-  Shared(BASE_LAYER).File().ReadAppBlock({&Required(block.data), APP_BLOCK_SIZE});
+void feReadAppBlock(VirezuduManager& manager, AppDataBlock& block) {
+  manager.Shared(BASE_LAYER).File().ReadAppBlock({&Required(block.data), APP_BLOCK_SIZE});
 }
 
-void VirezuduManager::feWriteAppBlock(AppDataBlock& block) {
-  Shared(BASE_LAYER).File().WriteAppBlock({&Required(block.data), APP_BLOCK_SIZE});
+void feWriteAppBlock(VirezuduManager& manager, AppDataBlock& block) {
+  manager.Shared(BASE_LAYER).File().WriteAppBlock({&Required(block.data), APP_BLOCK_SIZE});
 }
 
-void VirezuduManager::feGetVersionStamp(VersionStampBlock& block) {
-  Required(block.stamp) = WritableFile().Stamp();
+void feGetVersionStamp(VirezuduManager& manager, VersionStampBlock& block) {
+  Required(block.stamp) = manager.WritableFile().Stamp();
 }
 
-void VirezuduManager::feGetFormatVersion(FormatVersionBlock& block) {
-  Required(block.version) = FormatVersion(WritableFile().Format());
+void feGetFormatVersion(VirezuduManager& manager, FormatVersionBlock& block) {
+  Required(block.version) = FormatVersion(manager.WritableFile().Format());
 }
 
-void VirezuduManager::feGetVirezuduId(VirezuduIdBlock& block) {
-  Required(block.id) = Shared(writable_index_).Id(WritableFile().ReadTitleInfo().title);
+void feGetVirezuduId(VirezuduManager& manager, VirezuduIdBlock& block) {
+  Required(block.id) =
+      manager.Shared(manager.WritableIndex()).Id(manager.WritableFile().ReadTitleInfo().title);
 }
 
 }  // namespace kestrune::engine
