@@ -5,7 +5,7 @@
 #include <numeric>
 #include <ranges>
 
-#include "engine/manager/query/hit_set_writer.h"
+#include "engine/manager/hits/hit_set_writer.h"
 
 namespace kestrune::engine {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/manager/content/entry_hit_lists.h"
 #include "engine/manager/content/text_numbers.h"
+#include "engine/manager/model/entry_hit_lists.h"
 
 namespace kestrune::engine {
 

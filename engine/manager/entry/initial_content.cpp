@@ -1,10 +1,10 @@
 // What a new infobase, shadow or lookup database starts out with.
 #include "engine/manager/entry/request_texts.h"
 #include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/hits/retry.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/security_entry.h"
-#include "engine/manager/query/retry.h"
 #include "engine/manager/shadow/master_link.h"
 #include "engine/protocol/requests.h"
 

@@ -1,7 +1,7 @@
 #include "engine/manager/model/item_entries.h"
 
-#include "engine/manager/content/entry_hit_lists.h"
 #include "engine/manager/language/pictures.h"
+#include "engine/manager/model/entry_hit_lists.h"
 #include "engine/protocol/field_requests.h"
 
 namespace kestrune::engine {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 
 namespace kestrune::engine {
 

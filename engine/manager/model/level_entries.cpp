@@ -1,6 +1,6 @@
 #include "engine/manager/model/level_entries.h"
 
-#include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/model/entry_hit_lists.h"
 #include "engine/storage/index/btree_cursor.h"
 
 namespace kestrune::engine {

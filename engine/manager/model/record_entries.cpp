@@ -1,6 +1,6 @@
 #include "engine/manager/model/record_entries.h"
 
-#include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/model/entry_hit_lists.h"
 #include "engine/manager/model/record_factories.h"
 
 namespace kestrune::engine {

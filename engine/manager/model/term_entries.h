@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/model/entry_hit_lists.h"
 #include "engine/storage/index/index_record.h"
 
 namespace kestrune::engine {

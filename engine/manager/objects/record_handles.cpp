@@ -1,11 +1,11 @@
 // Creating and opening records, and reading, writing and closing their handles.
+#include "engine/manager/hits/retry.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/open_record.h"
 #include "engine/manager/objects/record_changes.h"
 #include "engine/manager/objects/records.h"
-#include "engine/manager/query/retry.h"
 #include "engine/storage/streams/virtual_blocks.h"
 #include "engine/storage/support/trace.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/manager/entry/imanager.h"
+#include "engine/manager/hits/retry.h"
 #include "engine/manager/objects/fields.h"
-#include "engine/manager/query/retry.h"
 #include "engine/manager/query/terms.h"
 #include "engine/manager/query/text_scan.h"
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 #include "engine/protocol/set_requests.h"
 #include "platform/system/clock.h"
 

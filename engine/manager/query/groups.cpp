@@ -6,13 +6,13 @@
 
 #include <vector>
 
+#include "engine/manager/hits/hit_lists.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/record_paths.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/record_changes.h"
 #include "engine/manager/objects/records.h"
-#include "engine/manager/query/hit_lists.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/query_view.h"
 #include "engine/manager/query/sets.h"
 #include "engine/storage/support/trace.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/manager/entry/handle_object.h"
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 #include "engine/protocol/set_requests.h"
 
 namespace kestrune::engine {

@@ -7,12 +7,12 @@
 #include "engine/manager/content/record_reader.h"
 #include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/layered_cursor.h"
+#include "engine/manager/hits/hit_set_writer.h"
+#include "engine/manager/hits/retry.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/records.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/query/phrase_matchers.h"
-#include "engine/manager/query/retry.h"
 #include "engine/storage/index/request_globals.h"
 
 namespace kestrune::engine {

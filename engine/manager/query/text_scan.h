@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 #include "engine/manager/query/phrase.h"
 
 namespace kestrune::engine {

@@ -1,6 +1,8 @@
 // The reconcile of the index. A shadow's hit lists are differences from its master's. Where those
 // may no longer hold they are taken out, and then worked out again from the records themselves.
 #include "engine/manager/content/content_index_sink.h"
+#include "engine/manager/hits/hit_lists.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
@@ -8,8 +10,6 @@
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"
-#include "engine/manager/query/hit_lists.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
 

@@ -1,10 +1,10 @@
 // The reconcile of records: how each entry of the shadow stands to the master, and what follows.
 #include <unordered_set>
 
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/record_changes.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"
 #include "engine/storage/index/btree_cursor.h"

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <map>
 
+#include "engine/manager/hits/hit_lists.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/resource_entries.h"
 #include "engine/manager/objects/record_changes.h"
-#include "engine/manager/query/hit_lists.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/manager/shadow/balanced_writer.h"
 #include "engine/manager/shadow/master_link.h"
 #include "engine/manager/shadow/merge_fields.h"

@@ -3,8 +3,8 @@
 
 #include <random>
 
+#include "engine/manager/hits/retry.h"
 #include "engine/manager/model/key_matchers.h"
-#include "engine/manager/query/retry.h"
 #include "engine/manager/shadow/master_link.h"
 #include "engine/manager/shadow/reconcile.h"
 #include "engine/manager/shadow/reconcile_sorter.h"

@@ -1,12 +1,12 @@
 // The stored lists of one index entry in one layer.
-#include "engine/manager/query/hit_lists.h"
+#include "engine/manager/hits/hit_lists.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/change_bits.h"
+#include "engine/manager/model/entry_hit_lists.h"
 #include "engine/manager/model/term_entries.h"
-#include "engine/manager/query/hit_set_writer.h"
 #include "engine/storage/pages/versioned_page_store.h"
 #include "tests/engine/manager/support/engine_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/manager/query/flat_hits.h"
-#include "engine/manager/query/hit_set_writer.h"
+#include "engine/manager/hits/flat_hits.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {

@@ -1,4 +1,4 @@
-#include "engine/manager/query/hit_set_writer.h"
+#include "engine/manager/hits/hit_set_writer.h"
 
 #include <algorithm>
 #include <utility>

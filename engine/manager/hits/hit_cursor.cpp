@@ -1,4 +1,4 @@
-#include "engine/manager/query/hit_cursor.h"
+#include "engine/manager/hits/hit_cursor.h"
 
 #include "engine/storage/support/errmsg.h"
 

@@ -5,8 +5,8 @@
 // VirezuduManager::ChangeEntryHits sees to that.
 #pragma once
 
+#include "engine/manager/hits/hit_set.h"
 #include "engine/manager/model/change_bits.h"
-#include "engine/manager/query/hit_set.h"
 #include "engine/storage/index/index_record.h"
 
 namespace kestrune::engine {

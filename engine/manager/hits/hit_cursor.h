@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/manager/query/hit_coding.h"
+#include "engine/manager/hits/hit_coding.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::engine {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 
 namespace kestrune::engine {
 

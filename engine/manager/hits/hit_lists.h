@@ -2,7 +2,7 @@
 // that it adds, and those that it removes. No position is in both.
 #pragma once
 
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 
 namespace kestrune::engine {
 

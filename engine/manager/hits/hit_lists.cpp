@@ -1,4 +1,4 @@
-#include "engine/manager/query/hit_lists.h"
+#include "engine/manager/hits/hit_lists.h"
 
 #include "engine/storage/streams/virtual_blocks.h"
 

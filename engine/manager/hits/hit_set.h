@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/manager/query/hit_cursor.h"
+#include "engine/manager/hits/hit_cursor.h"
 #include "engine/protocol/query_node.h"
 #include "engine/storage/index/tumbler.h"
 #include "engine/storage/pages/page_store.h"

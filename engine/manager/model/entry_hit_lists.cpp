@@ -1,7 +1,7 @@
-#include "engine/manager/content/entry_hit_lists.h"
+#include "engine/manager/model/entry_hit_lists.h"
 
+#include "engine/manager/hits/hit_lists.h"
 #include "engine/manager/model/change_bits.h"
-#include "engine/manager/query/hit_lists.h"
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {

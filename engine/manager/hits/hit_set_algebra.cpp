@@ -3,9 +3,9 @@
 #include <queue>
 #include <utility>
 
-#include "engine/manager/query/flat_hits.h"
-#include "engine/manager/query/hit_set.h"
-#include "engine/manager/query/hit_set_writer.h"
+#include "engine/manager/hits/flat_hits.h"
+#include "engine/manager/hits/hit_set.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {

@@ -1,9 +1,9 @@
-#include "engine/manager/query/hit_set.h"
+#include "engine/manager/hits/hit_set.h"
 
 #include <utility>
 
-#include "engine/manager/query/flat_hits.h"
-#include "engine/manager/query/hit_set_writer.h"
+#include "engine/manager/hits/flat_hits.h"
+#include "engine/manager/hits/hit_set_writer.h"
 #include "engine/storage/streams/blob.h"
 #include "engine/storage/support/errmsg.h"
 
