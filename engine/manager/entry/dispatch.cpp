@@ -1,8 +1,8 @@
 #include "engine/manager/entry/dispatch.h"
 
+#include "engine/manager/core/handles.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/entry/engine_lifetime.h"
-#include "engine/manager/entry/handles.h"
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/lookup.h"
 #include "engine/manager/entry/server.h"
 #include "platform/system/file.h"

@@ -1,6 +1,6 @@
 // What a new infobase, shadow or lookup database starts out with.
-#include "engine/manager/entry/request_texts.h"
-#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/core/request_texts.h"
+#include "engine/manager/core/shared_virezudu.h"
 #include "engine/manager/hits/retry.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/core/shared_virezudu.h"
 #include "engine/protocol/lookup_requests.h"
 
 namespace kestrune::engine {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

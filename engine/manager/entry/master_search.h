@@ -1,7 +1,7 @@
 // A shadow knows its master's identity but not its path: the lookup databases supply that.
 #pragma once
 
-#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/core/shared_virezudu.h"
 
 namespace kestrune::engine {
 

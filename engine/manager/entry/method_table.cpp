@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/entry/dispatch.h"
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/virezudu_requests.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"

@@ -1,7 +1,7 @@
 #include "engine/manager/entry/server.h"
 
-#include "engine/manager/entry/handles.h"
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/handles.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/entry/lookup.h"
 #include "engine/manager/shadow/shadow_requests.h"
 #include "engine/storage/support/engine_init.h"

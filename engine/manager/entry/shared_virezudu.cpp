@@ -1,11 +1,11 @@
-#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/core/shared_virezudu.h"
 
 #include <algorithm>
 
+#include "engine/manager/core/imanager.h"
+#include "engine/manager/core/request_texts.h"
 #include "engine/manager/entry/engine_lifetime.h"
-#include "engine/manager/entry/imanager.h"
 #include "engine/manager/entry/master_search.h"
-#include "engine/manager/entry/request_texts.h"
 #include "engine/manager/entry/virezudu_id.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/storage/support/engine_init.h"

@@ -1,7 +1,7 @@
 // The requests on the infobase as a whole: its transactions, counters, title and information.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/key_matchers.h"
 #include "engine/manager/model/security_entry.h"
 

@@ -6,6 +6,7 @@
 #include "engine/manager/content/content_sink.h"
 #include "engine/manager/model/key_matchers.h"
 #include "engine/manager/model/record_entries.h"
+#include "engine/manager/objects/content_index_sink.h"
 #include "engine/protocol/wildcard.h"
 
 namespace kestrune::engine {
@@ -18,9 +19,9 @@ void ChangeIndexOf(VirezuduManager& manager, HitSet records, HitChange change) {
     if (!manager.FindEntryPart(record, CHANGED_CONTENT)) continue;
     const IndexedContent content{manager.Layer(record.layer), record.content};
     if (change == HitChange::ADD) {
-      manager.ReindexRecord(*position, {}, content);
+      ReindexRecord(manager, *position, {}, content);
     } else {
-      manager.ReindexRecord(*position, content, {});
+      ReindexRecord(manager, *position, content, {});
     }
   }
 }

@@ -1,5 +1,4 @@
-// The levels of an infobase, kept in the order of their depth. They are few, and sorted by neither
-// name nor ID, so each lookup walks them all.
+// The requests that add, remove, rename and list levels.
 #include "engine/manager/objects/levels.h"
 
 #include "engine/manager/model/key_matchers.h"
@@ -9,42 +8,6 @@
 
 namespace kestrune::engine {
 namespace {
-
-void RefreshName(const VirezuduManager& manager, LevelDefinition& level) {
-  if (IsAmendment(level)) level.name = manager.VersionWithPart(level, CHANGED_NAME).name;
-}
-
-// Matches the levels by their present names.
-class PresentLevels final : public KeyMatcher {
- public:
-  PresentLevels(const VirezuduManager& manager, std::string_view pattern,
-                LevelNameMatcher::Report report)
-      : manager_(manager), names_(manager.GetLanguage(), pattern, std::move(report)) {}
-
-  KeyMatch Compare(IndexRecord& entry) override {
-    RefreshName(manager_, static_cast<LevelDefinition&>(entry));
-    return names_.Compare(entry);
-  }
-  bool OnMatch(IndexRecord& entry, int32_t index) override { return names_.OnMatch(entry, index); }
-
- private:
-  const VirezuduManager& manager_;
-  LevelNameMatcher names_;
-};
-
-// Loads the levels into `level`, in order, until one is wanted.
-template <typename Test>
-bool FindLevel(const VirezuduManager& manager, LevelDefinition& level, Test is_wanted) {
-  level.order.Clear();
-  level.level_id = DEFAULT_LEVEL_ID;
-  bool found = false;
-  manager.ForEachEntry(level, [&] {
-    RefreshName(manager, level);
-    found = is_wanted();
-    return !found;
-  });
-  return found;
-}
 
 bool IsLevelOfMaster(const VirezuduManager& manager, uint32_t level_id) {
   return manager.IsShadow() && LevelDefinition().FindByNumber(level_id, *manager.Layer(BASE_LAYER));
@@ -95,48 +58,6 @@ SeekMode ChooseStart(const VirezuduManager& manager, const protocol::EnumLevelsB
 }
 
 }  // namespace
-
-bool FindLevelById(const VirezuduManager& manager, uint32_t level_id, LevelDefinition& level) {
-  return FindLevel(manager, level, [&] { return level.level_id == level_id; });
-}
-
-LevelDefinition RequiredLevel(const VirezuduManager& manager, uint32_t level_id, Site missing) {
-  LevelDefinition level;
-  if (!FindLevelById(manager, level_id, level)) Raise(Message::NOT_FOUND, missing);
-  return level;
-}
-
-bool FindLevelByName(const VirezuduManager& manager, std::string_view name,
-                     LevelDefinition& level) {
-  return FindLevel(manager, level,
-                   [&] { return manager.GetLanguage().CompareNoCase(level.name, name) == 0; });
-}
-
-size_t FindLevelByNamePrefix(const VirezuduManager& manager, std::string_view name,
-                             LevelDefinition& level) {
-  size_t longest = 0;
-  ForEachLevel(manager, "*", [&](const LevelDefinition& candidate, int32_t) {
-    const size_t length = manager.GetLanguage().PrefixLengthNoCase(name, candidate.name);
-    if (length > longest) {
-      longest = length;
-      level = candidate;
-    }
-    return false;
-  });
-  return longest;
-}
-
-void ForEachLevel(const VirezuduManager& manager, std::string_view pattern,
-                  std::function<bool(LevelDefinition&, int32_t)> report) {
-  PresentLevels matcher(manager, pattern, std::move(report));
-  LevelDefinition level;
-  manager.SeekAndStep(level, matcher, 0, true, SeekMode::FIRST);
-}
-
-Tumbler NextLevelPosition(const VirezuduManager& manager, const Tumbler& order) {
-  LevelDefinition level;
-  return FindLevel(manager, level, [&] { return level.order > order; }) ? level.order : Tumbler();
-}
 
 void ClaimLevelName(VirezuduManager& manager, std::string_view name) {
   LevelNameClaim claim(manager.GetLanguage().ToLower(name));

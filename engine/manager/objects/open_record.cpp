@@ -1,6 +1,6 @@
 #include "engine/manager/objects/open_record.h"
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/storage/streams/virtual_blocks.h"
 
 namespace kestrune::engine {

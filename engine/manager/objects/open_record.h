@@ -4,7 +4,7 @@
 
 #include "engine/manager/content/indexed_content.h"
 #include "engine/manager/content/record_reader.h"
-#include "engine/manager/entry/handle_object.h"
+#include "engine/manager/core/handle_object.h"
 #include "engine/manager/model/record_entries.h"
 
 namespace kestrune::engine {

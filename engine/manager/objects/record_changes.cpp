@@ -6,6 +6,7 @@
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/content_index_sink.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"
@@ -127,7 +128,7 @@ void feSetRecordLevel(VirezuduManager& manager, protocol::RecordLevelBlock& bloc
 
   // The heading is indexed under the record's level, so it moves along.
   const IndexedContent before = ContentOf(manager, record);
-  manager.ReindexRecord(record.tumbler, before, {before.store, before.address, level_id});
+  ReindexRecord(manager, record.tumbler, before, {before.store, before.address, level_id});
   AmendRecord(manager, record, CHANGED_LEVEL, [&] { record.level_id = level_id; });
 }
 
@@ -136,7 +137,7 @@ void feDestroyRecord(VirezuduManager& manager, protocol::DestroyRecordBlock& blo
   LeaveAllGroups(manager, record);
   if (record.level_id != DEFAULT_LEVEL_ID)
     RemoveFromLevel(manager, record.tumbler, record.level_id);
-  manager.ReindexRecord(record.tumbler, ContentOf(manager, record), {});
+  ReindexRecord(manager, record.tumbler, ContentOf(manager, record), {});
 
   if (RecordIdEntry::IsKept()) {
     RecordIdEntry id;

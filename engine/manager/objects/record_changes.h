@@ -1,7 +1,7 @@
 // What the record and group requests share: finding a record, and amending its entry.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/objects/records.h"
 

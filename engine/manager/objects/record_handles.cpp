@@ -2,6 +2,7 @@
 #include "engine/manager/hits/retry.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_paths.h"
+#include "engine/manager/objects/content_index_sink.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/open_record.h"
 #include "engine/manager/objects/record_changes.h"
@@ -55,7 +56,7 @@ void CommitRecord(VirezuduManager& manager, const RecordBeingWritten& written) {
 
   const IndexedContent before = ContentOf(manager, record);
   const BlockAddress content = StoreContent(manager, written.content);
-  manager.ReindexRecord(record.tumbler, before, {&manager.TopStore(), content, record.level_id});
+  ReindexRecord(manager, record.tumbler, before, {&manager.TopStore(), content, record.level_id});
 
   KeepBaseCopy(manager, record);
   AmendRecord(manager, record, CHANGED_CONTENT, [&] {

@@ -5,7 +5,7 @@
 
 #include "engine/manager/content/indexed_content.h"
 #include "engine/manager/content/record_reader.h"
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/record_entries.h"
 
 namespace kestrune::engine {

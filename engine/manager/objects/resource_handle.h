@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/manager/entry/handle_object.h"
+#include "engine/manager/core/handle_object.h"
 #include "engine/manager/model/resource_entries.h"
 #include "engine/storage/streams/resource.h"
 

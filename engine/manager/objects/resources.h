@@ -1,7 +1,7 @@
 // The requests on named resources, and the lookups of resources that other requests use.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/resource_entries.h"
 
 namespace kestrune::engine {

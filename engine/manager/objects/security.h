@@ -1,7 +1,7 @@
 // The requests on accounts and their rights, and the lookup of accounts that other requests use.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/security_entry.h"
 
 namespace kestrune::engine {

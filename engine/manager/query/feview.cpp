@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/hits/retry.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/query/terms.h"

@@ -1,7 +1,7 @@
 // The requests on groups, the sets of records that users put together by hand.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

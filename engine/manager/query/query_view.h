@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/manager/entry/handle_object.h"
+#include "engine/manager/core/handle_object.h"
 #include "engine/manager/hits/hit_set.h"
 #include "engine/protocol/set_requests.h"
 

@@ -1,7 +1,7 @@
 // The requests on sets: the records that a query found, and the branches of the outline.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

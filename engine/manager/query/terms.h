@@ -1,7 +1,7 @@
 // The requests that walk the terms of the index, and the lookups of terms that queries make.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

@@ -5,8 +5,8 @@
 
 #include "engine/manager/content/content_scanner.h"
 #include "engine/manager/content/record_reader.h"
-#include "engine/manager/entry/imanager.h"
-#include "engine/manager/entry/layered_cursor.h"
+#include "engine/manager/core/imanager.h"
+#include "engine/manager/core/layered_cursor.h"
 #include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/hits/retry.h"
 #include "engine/manager/model/record_entries.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/manager/entry/shared_virezudu.h"
+#include "engine/manager/core/shared_virezudu.h"
 
 namespace kestrune::engine {
 

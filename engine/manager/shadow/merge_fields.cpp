@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/resource_entries.h"
 #include "engine/manager/objects/fields.h"

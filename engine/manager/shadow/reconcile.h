@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/shadow/smartmer.h"
 
 namespace kestrune::engine {

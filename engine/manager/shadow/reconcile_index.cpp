@@ -1,12 +1,12 @@
 // The reconcile of the index. A shadow's hit lists are differences from its master's. Where those
 // may no longer hold they are taken out, and then worked out again from the records themselves.
-#include "engine/manager/content/content_index_sink.h"
 #include "engine/manager/hits/hit_lists.h"
 #include "engine/manager/hits/hit_set_writer.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/term_entries.h"
+#include "engine/manager/objects/content_index_sink.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/levels.h"
 #include "engine/manager/objects/records.h"

@@ -1,7 +1,7 @@
 // The two requests that move changes between a shadow and its master.
 #pragma once
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/manager/content/content_sink.h"
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/shadow/balanced_writer.h"

@@ -1,4 +1,4 @@
-#include "engine/manager/entry/layer_stack.h"
+#include "engine/manager/core/layer_stack.h"
 
 #include <gtest/gtest.h>
 

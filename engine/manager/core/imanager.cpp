@@ -1,7 +1,5 @@
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
-#include "engine/manager/entry/method_table.h"
-#include "engine/manager/shadow/shadow_requests.h"
 #include "engine/storage/sharing/claim_table.h"
 
 namespace kestrune::engine {
@@ -43,50 +41,6 @@ void VirezuduManager::Close() {
 
 void VirezuduManager::AttachFile(uint16_t layer, SharedVirezudu& shared, bool read_only) {
   layers_[layer] = &files_[layer].emplace(shared, *this, read_only).store;
-}
-
-ResultCode VirezuduManager::DispatchMethod(MethodBlock& block) noexcept {
-  const MethodEntry* method = FindMethod(block.code);
-  if (!method) return NOT_SUPPORTED;
-  if (top_index_ != MEMORY_LAYER) return NOT_SUPPORTED;  // Sent by the callback of a reconcile.
-
-  const SharedVirezuduCall call = Shared(BASE_LAYER).BeginCall();
-  for (;;) {
-    const ResultCode result = ResultOf([&] { RunHandler(*method, block); });
-    if (result == FE_OK) [[likely]]
-      return result;
-
-    bool again = false;
-    if (const ResultCode failure = ResultOf([&] { again = PrepareRetry(result); })) return failure;
-    if (!again) return result;
-  }
-}
-
-void VirezuduManager::RunHandler(const MethodEntry& method, MethodBlock& block) {
-  for (std::optional<FileLayer>& file : files_) {
-    if (file) file->store.RefreshStamp();
-  }
-  if (method.kind != MethodKind::CHANGE) return method.handler(*this, block);
-
-  RequireWriteAccess(Site{983});
-  RunUnitOfWork([&] { method.handler(*this, block); });
-}
-
-// An access that the manager has already cannot be what the request lacked.
-bool VirezuduManager::PrepareRetry(ResultCode result) {
-  switch (result) {
-    case FE_ERROR_RESTART: return true;
-    case FE_ERROR_NO_WRITE_ACCESS: return !write_access_ && GainAccess(OPEN_SHARED_WRITE);
-    case FE_ERROR_FILE_SHARED: return WritableFile().IsShared() && GainAccess(OPEN_WRITE);
-    default: return false;
-  }
-}
-
-bool VirezuduManager::GainAccess(OpenFlags sharing_mode) {
-  if (!WritableTransaction().SetAccessMode(sharing_mode)) return false;
-  if (IsShadow() && !write_access_) FinishCommitToMaster(*this);
-  write_access_ = true;
-  return true;
 }
 
 void VirezuduManager::RequireWriteAccess(Site site) const {

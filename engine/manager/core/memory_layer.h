@@ -1,7 +1,7 @@
 // The top layer of an open infobase, where every change is made first.
 #pragma once
 
-#include "engine/manager/content/pending_hits.h"
+#include "engine/manager/core/pending_hits.h"
 #include "engine/storage/pages/versioned_page_store.h"
 
 namespace kestrune::engine {

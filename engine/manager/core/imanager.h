@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "engine/manager/content/indexed_content.h"
-#include "engine/manager/content/memory_layer.h"
-#include "engine/manager/entry/handle_object.h"
-#include "engine/manager/entry/handles.h"
-#include "engine/manager/entry/layer_stack.h"
-#include "engine/manager/entry/request_texts.h"
-#include "engine/manager/entry/shared_virezudu.h"
-#include "engine/manager/model/level_cache.h"
+#include "engine/manager/core/handle_object.h"
+#include "engine/manager/core/handles.h"
+#include "engine/manager/core/layer_stack.h"
+#include "engine/manager/core/level_cache.h"
+#include "engine/manager/core/memory_layer.h"
+#include "engine/manager/core/request_texts.h"
+#include "engine/manager/core/shared_virezudu.h"
 #include "engine/protocol/requests.h"
 #include "engine/storage/pages/versioned_page_store.h"
 #include "engine/storage/sharing/claims.h"
@@ -144,11 +144,11 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // has, or removing one that it lacks, does no harm.
   void ChangeEntryHits(IndexRecord& entry, const HitSet& added, const HitSet& removed);
 
-  // These two put their changes off, so that they cost the same however long the lists are. A
-  // record is indexed again for a new level too: its heading is a term of its level.
+  // Puts the change off, so that it costs the same however long the lists are.
   void UpdateLevelMembers(uint32_t level_id, const Tumbler& position, HitChange change);
-  void ReindexRecord(const Tumbler& position, const IndexedContent& before,
-                     const IndexedContent& after);
+
+  // The hit changes that are put off: those of reindexed records, and of levels' members.
+  PendingHits& PendingChanges() { return memory_store_.Pending(); }
 
   // Writes what was put off into the top layer. ReadEntryHits does so by itself; whoever walks
   // terms, or reads the top layer's hit lists directly, calls this first.

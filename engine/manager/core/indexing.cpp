@@ -1,11 +1,10 @@
 // The manager's reading and changing of hit lists through its layers.
-#include "engine/manager/content/content_index_sink.h"
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
+#include "engine/manager/core/levels.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/model/term_entries.h"
-#include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
 namespace {
@@ -60,12 +59,6 @@ void VirezuduManager::UpdateLevelMembers(uint32_t level_id, const Tumbler& posit
   PendingHits& pending = memory_store_.Pending();
   const PendingHits::KeyNumber level[] = {pending.NumberOf({IndexKey::LEVEL, level_id})};
   pending.Change(level, position, change);
-}
-
-void VirezuduManager::ReindexRecord(const Tumbler& position, const IndexedContent& before,
-                                    const IndexedContent& after) {
-  ReindexRecordContent(*this, position, before, after, memory_store_.Pending());
-  if (memory_store_.Pending().IsLarge()) WritePendingHits();
 }
 
 void VirezuduManager::WritePendingHits() {

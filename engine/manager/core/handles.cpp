@@ -1,8 +1,8 @@
-#include "engine/manager/entry/handles.h"
+#include "engine/manager/core/handles.h"
 
 #include <new>
 
-#include "engine/manager/entry/handle_object.h"
+#include "engine/manager/core/handle_object.h"
 
 namespace kestrune::engine {
 

@@ -1,4 +1,4 @@
-#include "engine/manager/entry/layer_stack.h"
+#include "engine/manager/core/layer_stack.h"
 
 namespace kestrune::engine {
 namespace {

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/manager/entry/layered_cursor.h"
+#include "engine/manager/core/layered_cursor.h"
 #include "engine/storage/index/index_record.h"
 #include "engine/storage/pages/page_store.h"
 

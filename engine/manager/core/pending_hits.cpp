@@ -1,4 +1,4 @@
-#include "engine/manager/content/pending_hits.h"
+#include "engine/manager/core/pending_hits.h"
 
 #include <algorithm>
 #include <array>

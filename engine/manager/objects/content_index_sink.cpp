@@ -1,4 +1,4 @@
-#include "engine/manager/content/content_index_sink.h"
+#include "engine/manager/objects/content_index_sink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "engine/manager/content/content_scanner.h"
 #include "engine/manager/content/record_reader.h"
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/objects/fields.h"
@@ -97,6 +97,12 @@ void ReindexRecordContent(VirezuduManager& manager, const Tumbler& position,
   SortUnique(new_keys);
   changes.Change(Without(old_keys, new_keys), position, HitChange::REMOVE);
   changes.Change(Without(new_keys, old_keys), position, HitChange::ADD);
+}
+
+void ReindexRecord(VirezuduManager& manager, const Tumbler& position, const IndexedContent& before,
+                   const IndexedContent& after) {
+  ReindexRecordContent(manager, position, before, after, manager.PendingChanges());
+  if (manager.PendingChanges().IsLarge()) manager.WritePendingHits();
 }
 
 }  // namespace kestrune::engine

@@ -8,7 +8,7 @@
 
 #include "engine/manager/content/content_sink.h"
 #include "engine/manager/content/indexed_content.h"
-#include "engine/manager/content/pending_hits.h"
+#include "engine/manager/core/pending_hits.h"
 #include "engine/manager/language/language.h"
 
 namespace kestrune::engine {
@@ -51,5 +51,10 @@ class ContentIndexSink final : public ContentSink {
 void ReindexRecordContent(VirezuduManager& manager, const Tumbler& position,
                           const IndexedContent& before, const IndexedContent& after,
                           PendingHits& changes);
+
+// The same for the changes that the manager puts off, which are written once they are many. A
+// record is indexed again for a new level too: its heading is a term of its level.
+void ReindexRecord(VirezuduManager& manager, const Tumbler& position, const IndexedContent& before,
+                   const IndexedContent& after);
 
 }  // namespace kestrune::engine

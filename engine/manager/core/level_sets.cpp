@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
+#include "engine/manager/core/levels.h"
 #include "engine/manager/model/level_entries.h"
-#include "engine/manager/objects/levels.h"
 
 namespace kestrune::engine {
 namespace {

@@ -1,7 +1,7 @@
 // How a commit carries the entries of the top layer into the writable one, class by class.
 #include <array>
 
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
 #include "engine/manager/model/record_entries.h"

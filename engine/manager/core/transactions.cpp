@@ -1,6 +1,6 @@
 // The manager's nested transactions. Each level is a level of the top layer, which holds its
 // changes, and one of the writable layer, which holds its claims.
-#include "engine/manager/entry/imanager.h"
+#include "engine/manager/core/imanager.h"
 
 namespace kestrune::engine {
 
