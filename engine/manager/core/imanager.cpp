@@ -20,6 +20,7 @@ VirezuduManager::VirezuduManager(SharedVirezudu& shared, bool write_access,
                                  std::string_view user_name)
     : user_name_(user_name),
       write_access_(write_access),
+      pending_(*this),
       language_(&shared.Bottom().GetLanguage()),
       dictionary_(shared.Bottom().Dictionary()) {
   if (shared.IsShadow()) {
@@ -27,7 +28,7 @@ VirezuduManager::VirezuduManager(SharedVirezudu& shared, bool write_access,
     AttachFile(BASE_LAYER, shared.Bottom(), true);
   }
   AttachFile(writable_index_, shared, !write_access);
-  layers_[MEMORY_LAYER] = &memory_store_;
+  layers_[MEMORY_LAYER] = &pending_.Store();
   scratch_store_.BeginLevel();
   BeginTransaction();
 }

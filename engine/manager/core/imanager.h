@@ -19,7 +19,7 @@
 #include "engine/manager/core/handles.h"
 #include "engine/manager/core/layer_stack.h"
 #include "engine/manager/core/level_cache.h"
-#include "engine/manager/core/memory_layer.h"
+#include "engine/manager/core/pending_index.h"
 #include "engine/manager/core/request_texts.h"
 #include "engine/manager/core/shared_virezudu.h"
 #include "engine/protocol/requests.h"
@@ -132,30 +132,15 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // it.
   void GiveUpWriteAccess();
 
-  // ---- The hit lists of index entries: indexing.cpp ----
+  // ---- The hit lists of index entries, with the changes that are put off ----
 
   // The hits of the entry with this key, over all layers. For any class with hit lists.
   template <typename Entry>
   HitSet ReadEntryHits(Entry key) {
-    return ReadHitsWithPending(key);
+    return pending_.ReadHits(key);
   }
 
-  // Changes the hits of an entry, as FindEntry gave it, in the top layer. Adding a position that it
-  // has, or removing one that it lacks, does no harm.
-  void ChangeEntryHits(IndexRecord& entry, const HitSet& added, const HitSet& removed);
-
-  // Puts the change off, so that it costs the same however long the lists are.
-  void UpdateLevelMembers(uint32_t level_id, const Tumbler& position, HitChange change);
-
-  // The hit changes that are put off: those of reindexed records, and of levels' members.
-  PendingHits& PendingChanges() { return memory_store_.Pending(); }
-
-  // Writes what was put off into the top layer. ReadEntryHits does so by itself; whoever walks
-  // terms, or reads the top layer's hit lists directly, calls this first.
-  void WritePendingHits();
-
-  // Writes `changes` into any layer, as changes to what it and the layers below it show.
-  void WriteHitChanges(const PendingHits& changes, uint16_t layer);
+  PendingIndex& Pending() { return pending_; }
 
   // ---- The outline: level_sets.cpp. An unknown level gives the empty set. ----
 
@@ -227,8 +212,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void FreeObjectHandles();
   void StoreTitle(const std::string& title);  // With the commit that is under way.
 
-  HitSet ReadHitsWithPending(IndexRecord& entry);
-
   std::string user_name_;
   bool write_access_;
   std::optional<std::string> pending_title_;                 // Stored by the outermost commit.
@@ -237,7 +220,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   bool cancelled_ = false;
 
   std::array<std::optional<FileLayer>, MEMORY_LAYER> files_;  // By layer.
-  MemoryLayer memory_store_;
+  PendingIndex pending_;                                      // With the top layer.
   VersionedPageStore scratch_store_;
 
   // The bottom layer's. A lookup database has no dictionary.

@@ -69,7 +69,7 @@ uint16_t VirezuduManager::Rollback() {
 
 // If this fails, the file and the top layer are as they were, and the commit can be tried again.
 void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) {
-  WritePendingHits();
+  pending_.Write();
   LevelGuard file_level(WritableStore());
   WritableStore().BeginWrite();
   FlushEntries();

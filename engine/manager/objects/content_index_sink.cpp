@@ -101,8 +101,8 @@ void ReindexRecordContent(VirezuduManager& manager, const Tumbler& position,
 
 void ReindexRecord(VirezuduManager& manager, const Tumbler& position, const IndexedContent& before,
                    const IndexedContent& after) {
-  ReindexRecordContent(manager, position, before, after, manager.PendingChanges());
-  if (manager.PendingChanges().IsLarge()) manager.WritePendingHits();
+  ReindexRecordContent(manager, position, before, after, manager.Pending().Changes());
+  if (manager.Pending().Changes().IsLarge()) manager.Pending().Write();
 }
 
 }  // namespace kestrune::engine

@@ -135,7 +135,7 @@ HitSet FindItemsHits(VirezuduManager& manager, std::string_view pattern, uint16_
                              hits.push_back(GetItemHits(manager, match.item_id));
                              return manager.Cancelled();
                            });
-  manager.WritePendingHits();  // Now, and not while the walk has pages of the top layer pinned.
+  manager.Pending().Write();  // Now, and not while the walk has pages of the top layer pinned.
   ItemNameEntry name;
   name.kind = kind;
   name.name.key = matcher.Pattern().PrefixKey();

@@ -21,7 +21,7 @@ namespace {
 bool LeaveReconcileSet(VirezuduManager& manager, const Tumbler& tumbler) {
   ItemDefinition set;
   if (!FindItemByName(manager, RECONCILE_SET_NAME, protocol::ITEM_WHOLE_TEXT, set)) return false;
-  manager.ChangeEntryHits(set, {}, HitSet::Of(tumbler));
+  manager.Pending().ChangeEntryHits(set, {}, HitSet::Of(tumbler));
   return true;
 }
 
@@ -30,7 +30,7 @@ void LeaveAllGroups(VirezuduManager& manager, const RecordEntry& record) {
   while (const auto position = groups.Next()) {
     ItemDefinition group;
     if (FindItemById(manager, (*position)[0], group)) {
-      manager.ChangeEntryHits(group, {}, HitSet::Of(record.tumbler));
+      manager.Pending().ChangeEntryHits(group, {}, HitSet::Of(record.tumbler));
     }
   }
   LeaveReconcileSet(manager, record.tumbler);
@@ -86,7 +86,7 @@ void PutIntoLevel(VirezuduManager& manager, const Tumbler& tumbler, uint32_t lev
     Raise(Message::NO_RIGHT_TO_LEVEL, Site{587});
   }
 
-  manager.UpdateLevelMembers(level_id, tumbler, HitChange::ADD);
+  manager.Pending().UpdateLevelMembers(level_id, tumbler, HitChange::ADD);
   LevelIndexEntry member(level_id, tumbler);
   manager.WriteEntry(member);
   manager.NoteChange();
@@ -94,7 +94,7 @@ void PutIntoLevel(VirezuduManager& manager, const Tumbler& tumbler, uint32_t lev
 
 void RemoveFromLevel(VirezuduManager& manager, const Tumbler& tumbler, uint32_t level_id) {
   RequiredLevel(manager, level_id, Site{553});
-  manager.UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
+  manager.Pending().UpdateLevelMembers(level_id, tumbler, HitChange::REMOVE);
   LevelIndexEntry member(level_id, tumbler);
   manager.RemoveEntry(member);
   manager.NoteChange();

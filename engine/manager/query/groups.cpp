@@ -60,7 +60,7 @@ HitSet ChangeGroupsOfRecords(VirezuduManager& manager, HitSet records, uint32_t 
 void ChangeMembers(VirezuduManager& manager, ItemDefinition& group, const HitSet& records,
                    HitChange change) {
   const bool add = change == HitChange::ADD;
-  manager.ChangeEntryHits(group, add ? records : HitSet(), add ? HitSet() : records);
+  manager.Pending().ChangeEntryHits(group, add ? records : HitSet(), add ? HitSet() : records);
 }
 
 void ChangeOneMembership(VirezuduManager& manager, const protocol::GroupRecordBlock& block,

@@ -14,7 +14,7 @@ using namespace protocol;
 
 void feCreateSet(VirezuduManager& manager, CreateSetBlock& block) {
   // Not while pages are being watched: the callback must never meet a half-written index.
-  manager.WritePendingHits();
+  manager.Pending().Write();
   auto view = std::make_unique<QueryView>();
   view->Evaluate(manager, block);
   block.handle = manager.NewObjectHandle(block.header.target, std::move(view));

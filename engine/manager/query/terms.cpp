@@ -48,7 +48,7 @@ Value ParseValue(const ItemDefinition& item, std::string_view text) {
 // The union of the hits of the terms that match, from the key of `term` on.
 template <typename Entry>
 HitSet ScanTerms(VirezuduManager& manager, Entry term, KeyMatcher& matcher) {
-  manager.WritePendingHits();
+  manager.Pending().Write();
   std::vector<HitSet> hits;
   manager.ForEachEntry(term, [&] {
     const KeyMatch match = matcher.Compare(term);
@@ -79,7 +79,7 @@ class TermsWithHits final : public KeyMatcher {
 
   bool OnMatch(IndexRecord& entry, int32_t index) override {
     if (terms_.OnMatch(entry, index)) return true;
-    manager_.WritePendingHits();  // The callback may have changed a record.
+    manager_.Pending().Write();  // The callback may have changed a record.
     return false;
   }
 
@@ -98,7 +98,7 @@ class TermsWithHits final : public KeyMatcher {
 template <typename Entry>
 void EnumerateTerms(VirezuduManager& manager, Entry start, KeyMatcher& terms,
                     EnumTermsBlock& block) {
-  manager.WritePendingHits();
+  manager.Pending().Write();
   TermsWithHits<Entry> matcher(manager, terms);
   block.steps = manager.Enumerate(start, matcher, block.steps, block.forward != 0);
 }

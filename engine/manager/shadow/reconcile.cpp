@@ -34,7 +34,7 @@ void FillReconcileSet(ReconcileContext& context) {
     set.kind = ITEM_WHOLE_TEXT;
     AddItem(manager, set);
   }
-  manager.ChangeEntryHits(set, context.records_to_review, context.records_reviewed);
+  manager.Pending().ChangeEntryHits(set, context.records_to_review, context.records_reviewed);
 }
 
 }  // namespace

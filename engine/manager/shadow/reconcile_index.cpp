@@ -187,7 +187,7 @@ void Reindexer::MoveInLevelIndex(const Tumbler& position, uint32_t from_level, u
 }
 
 void Reindexer::WriteChanges() {
-  manager_.WriteHitChanges(changes_, SHADOW_LAYER);
+  manager_.Pending().WriteHitChanges(changes_, SHADOW_LAYER);
   changes_.MarkWritten();
 }
 

@@ -86,7 +86,7 @@ TEST_F(StoredEntries, AMarkEndsWithAReviewARewriteOrTheRecord) {
     AmendRecord(Manager(), record, CHANGED_MARKER, [&] { record.marker = 1; });
     ItemDefinition item;
     ASSERT_TRUE(FindItemById(Manager(), set, item));
-    Manager().ChangeEntryHits(item, HitSet::Of({number}), {});
+    Manager().Pending().ChangeEntryHits(item, HitSet::Of({number}), {});
   }
   book_.Commit();
 

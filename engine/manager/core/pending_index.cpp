@@ -1,5 +1,6 @@
-// The manager's reading and changing of hit lists through its layers.
-#include "engine/manager/core/imanager.h"
+// The reading and changing of hit lists through the layers.
+#include "engine/manager/core/pending_index.h"
+
 #include "engine/manager/core/levels.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
@@ -43,42 +44,41 @@ Entry ValueEntry(const IndexKey& key) {
 
 }  // namespace
 
-HitSet VirezuduManager::ReadHitsWithPending(IndexRecord& entry) {
+HitSet PendingIndex::ReadHits(IndexRecord& entry) {
   // Changes to a record's groups are never put off.
-  if (entry.TypeId() != RecordEntry::TYPE_ID) WritePendingHits();
-  return ReadHitsUpTo(*this, top_index_, entry);
+  if (entry.TypeId() != RecordEntry::TYPE_ID) Write();
+  return ReadHitsUpTo(manager_, manager_.TopIndex(), entry);
 }
 
-void VirezuduManager::ChangeEntryHits(IndexRecord& entry, const HitSet& added,
-                                      const HitSet& removed) {
-  ChangeHits(*this, top_index_, entry, added, removed, WhenEmpty::KEEP);
+void PendingIndex::ChangeEntryHits(IndexRecord& entry, const HitSet& added, const HitSet& removed) {
+  ChangeHits(manager_, manager_.TopIndex(), entry, added, removed, WhenEmpty::KEEP);
 }
 
-void VirezuduManager::UpdateLevelMembers(uint32_t level_id, const Tumbler& position,
-                                         HitChange change) {
+void PendingIndex::UpdateLevelMembers(uint32_t level_id, const Tumbler& position,
+                                      HitChange change) {
   PendingHits& pending = memory_store_.Pending();
   const PendingHits::KeyNumber level[] = {pending.NumberOf({IndexKey::LEVEL, level_id})};
   pending.Change(level, position, change);
 }
 
-void VirezuduManager::WritePendingHits() {
+void PendingIndex::Write() {
   PendingHits& pending = memory_store_.Pending();
   if (pending.Empty()) return;
   LevelGuard level(memory_store_);  // A request that only reads has no unit of work.
-  WriteHitChanges(pending, top_index_);
+  WriteHitChanges(pending, manager_.TopIndex());
   pending.MarkWritten();
   level.Commit();
 }
 
-void VirezuduManager::WriteHitChanges(const PendingHits& changes, uint16_t layer) {
+void PendingIndex::WriteHitChanges(const PendingHits& changes, uint16_t layer) {
   changes.ForEach([&](const IndexKey& key, const HitSet& added, const HitSet& removed) {
     const auto change_term = [&](IndexRecord&& term) {
-      ChangeHits(*this, layer, term, added, removed, WhenEmpty::DROP);
+      ChangeHits(manager_, layer, term, added, removed, WhenEmpty::DROP);
     };
     // A level or an item may have been removed since its change was noted.
     const auto change_definition = [&](IndexRecord& definition) {
-      if (!FindEntryFrom(layer, definition)) return;
-      ChangeHits(*this, layer, definition, added, removed, WhenEmpty::KEEP);
+      if (!manager_.FindEntryFrom(layer, definition)) return;
+      ChangeHits(manager_, layer, definition, added, removed, WhenEmpty::KEEP);
     };
 
     switch (key.kind) {
@@ -91,7 +91,7 @@ void VirezuduManager::WriteHitChanges(const PendingHits& changes, uint16_t layer
         return change_definition(item);
       }
       case IndexKey::LEVEL:
-        if (LevelDefinition level; FindLevelById(*this, key.id, level)) change_definition(level);
+        if (LevelDefinition level; FindLevelById(manager_, key.id, level)) change_definition(level);
     }
   });
 }
