@@ -22,7 +22,8 @@ VirezuduManager::VirezuduManager(SharedVirezudu& shared, bool write_access,
       write_access_(write_access),
       pending_(*this),
       language_(&shared.Bottom().GetLanguage()),
-      dictionary_(shared.Bottom().Dictionary()) {
+      dictionary_(shared.Bottom().Dictionary()),
+      level_cache_(*this) {
   if (shared.IsShadow()) {
     writable_index_ = SHADOW_LAYER;
     AttachFile(BASE_LAYER, shared.Bottom(), true);

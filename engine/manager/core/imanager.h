@@ -142,28 +142,8 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
 
   PendingIndex& Pending() { return pending_; }
 
-  // ---- The outline: level_sets.cpp. An unknown level gives the empty set. ----
-
-  // The level IDs by depth; the first is the default level's. Valid until the next call.
-  std::span<const uint32_t> LevelTable();
-
-  // The members of a level. The first raises "not found" for an unknown level.
-  HitSet GetLevelHits(uint32_t level_id);
-  HitSet GetCachedLevelHits(uint32_t level_id);
-  HitSet GetLevelMembersBetween(uint32_t level_id, const Tumbler& from, const Tumbler& to);
-
-  // Range sets: each member, or each of `hits`, paired with the end of its unit.
-  HitSet GetLevelRanges(uint32_t level_id);
-  HitSet GetTermUnitRanges(uint32_t level_id, const HitSet& hits);
-
-  // The members of a span of levels; all of them, or those whose units hold one of `hits`.
-  HitSet GetLevelsHits(const LevelSpan& levels);
-  HitSet GetUnitStartsWithHits(const LevelSpan& levels, const HitSet& hits);
-
-  // The same, not below `from` and below `to`.
-  HitSet GetLevelsMembersBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to);
-  HitSet GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to,
-                              const HitSet& hits);
+  // The levels by depth, and the outline that they make, as the layers show them now.
+  LevelCache& Levels() { return level_cache_; }
 
   // ---- The connection ----
 
@@ -228,8 +208,6 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   const WordDictionary* dictionary_ = nullptr;
 
   HandleList object_handles_;
-
-  // ---- State of the level code ----
 
   LevelCache level_cache_;
 };

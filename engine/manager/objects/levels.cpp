@@ -83,7 +83,8 @@ void feAddLevel(VirezuduManager& manager, protocol::AddLevelBlock& block) {
   }
   const LevelDefinition neighbour = RequiredLevel(manager, block.after_level_id, Site{287});
   ClaimLevelName(manager, neighbour.name);
-  if (manager.LevelTable().size() + CountLevelsBeingAddedElsewhere(manager) >= MAX_LEVELS) {
+  if (manager.Levels().LevelTable().size() + CountLevelsBeingAddedElsewhere(manager) >=
+      MAX_LEVELS) {
     Raise(Message::TOO_MANY_LEVELS, Site{306});
   }
 

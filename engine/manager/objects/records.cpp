@@ -116,7 +116,7 @@ void feEnumRecordParents(VirezuduManager& manager, protocol::EnumRecordParentsBl
   // may send requests of its own.
   std::vector<std::pair<uint32_t, Tumbler>> parents;
   Tumbler bound;
-  for (const uint32_t level_id : manager.LevelTable().subspan(1)) {
+  for (const uint32_t level_id : manager.Levels().LevelTable().subspan(1)) {
     if (level_id == record.level_id) break;
     if (FindParentAtLevel(manager, record.tumbler, level_id, bound))
       parents.emplace_back(level_id, bound);

@@ -52,7 +52,7 @@ std::optional<Branch> FindBranch(VirezuduManager& manager, const RecordPath* pat
 
   Branch branch{record.tumbler, record.level_id, HitSet::EndMark()};
   bool deeper = false;
-  for (const uint32_t level_id : manager.LevelTable()) {
+  for (const uint32_t level_id : manager.Levels().LevelTable()) {
     if (deeper) {
       branch.deeper_levels.push_back(level_id);
     } else if (level_id != DEFAULT_LEVEL_ID) {
@@ -75,11 +75,12 @@ void AddBranchHeadings(VirezuduManager& manager, const AddBranchBlock& block, bo
   const LevelSpan levels = {
       .first = branch.level_id, .after_first = true, .direct_only = children_only};
   if (!block.hits) {
-    view.CombineWith(QN_OR, manager.GetLevelsMembersBetween(levels, branch.heading, branch.end));
+    view.CombineWith(QN_OR,
+                     manager.Levels().GetLevelsMembersBetween(levels, branch.heading, branch.end));
   } else if (QueryView& hits = ViewOf(block.hits);
              hits.CountBetween(branch.AfterHeading(), branch.end) > 0) {
-    view.CombineWith(QN_OR,
-                     manager.GetUnitStartsBetween(levels, branch.heading, branch.end, hits.Set()));
+    view.CombineWith(QN_OR, manager.Levels().GetUnitStartsBetween(levels, branch.heading,
+                                                                  branch.end, hits.Set()));
   }
 }
 
@@ -142,11 +143,12 @@ void feGetBranchPlusMinus(VirezuduManager& manager, BranchPlusMinusBlock& block)
 
 void feLoadHeadings(VirezuduManager& manager, LoadHeadingsBlock& block) {
   QueryView& view = ViewOf(block.header.target);
-  const std::span<const uint32_t> table = manager.LevelTable();
+  const std::span<const uint32_t> table = manager.Levels().LevelTable();
   if (table.size() < 2) return view.ReplaceSet({});
   const LevelSpan levels = {.first = table[1], .last = block.level_id};
-  view.ReplaceSet(block.hits ? manager.GetUnitStartsWithHits(levels, ViewOf(block.hits).Set())
-                             : manager.GetLevelsHits(levels));
+  view.ReplaceSet(block.hits
+                      ? manager.Levels().GetUnitStartsWithHits(levels, ViewOf(block.hits).Set())
+                      : manager.Levels().GetLevelsHits(levels));
 }
 
 }  // namespace kestrune::engine

@@ -141,7 +141,7 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
     case QN_NOT_EQUAL:
     case QN_GREATER:
     case QN_GREATER_EQUAL: return FindFieldTermHits(manager_, node.value, first_text, node.Type());
-    case QN_LEVEL: return manager_.GetLevelHits(node.value);
+    case QN_LEVEL: return manager_.Levels().GetLevelHits(node.value);
     case QN_FIELD_PATTERN: return FindItemsHits(manager_, first_text, ITEM_GROUP);
     case QN_FIELD: return GetItemHits(manager_, node.value);
     case QN_ALL: return GetWholeTextHits(manager_);
@@ -154,14 +154,15 @@ HitSet QueryEvaluation::Apply(const Node& node) {
   const HitSet& top = Operand(0);
   switch (node.Type()) {
     case QN_NOT: return HitSet::Combine(QN_NOT, GetWholeTextHits(manager_), top);
-    case QN_SCOPE: return HitSet::RestrictToRanges(top, manager_.GetLevelRanges(node.value));
+    case QN_SCOPE:
+      return HitSet::RestrictToRanges(top, manager_.Levels().GetLevelRanges(node.value));
     case QN_PROXIMITY:
     case QN_PHRASE: return ScanText(node, top);
     case QN_SCOPED_AND:
     case QN_SCOPED_OR:
     case QN_SCOPED_XOR:
       return HitSet::CombineInScope(node.Type(), Operand(1), top,
-                                    manager_.GetLevelRanges(node.value));
+                                    manager_.Levels().GetLevelRanges(node.value));
     default: return HitSet::Combine(node.Type(), Operand(1), top);
   }
 }

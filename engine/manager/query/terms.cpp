@@ -184,7 +184,7 @@ HitSet FindTermUnitHits(VirezuduManager& manager, uint32_t level_id, std::string
   const HitSet headings = FindTextTermHits(manager, level_id, text, comparison);
   if (headings.Empty()) return {};
   return HitSet::RestrictToRanges(GetWholeTextHits(manager),
-                                  manager.GetTermUnitRanges(level_id, headings));
+                                  manager.Levels().GetTermUnitRanges(level_id, headings));
 }
 
 void feEnumFieldTerms(VirezuduManager& manager, EnumTermsBlock& block) {

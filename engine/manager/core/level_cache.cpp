@@ -25,8 +25,8 @@ std::optional<size_t> HeadingDepth(std::span<const uint32_t> table, uint32_t lev
   return found - table.begin();
 }
 
-std::vector<uint32_t> LevelsOf(VirezuduManager& manager, const LevelSpan& levels) {
-  const auto table = manager.LevelTable();
+std::vector<uint32_t> LevelsOf(LevelCache& cache, const LevelSpan& levels) {
+  const auto table = cache.LevelTable();
   const auto depth = HeadingDepth(table, levels.first);
   if (!depth) return {};
   const auto first = table.begin() + *depth + levels.after_first;
@@ -35,9 +35,9 @@ std::vector<uint32_t> LevelsOf(VirezuduManager& manager, const LevelSpan& levels
 }
 
 template <typename SetOfLevel>
-HitSet UniteOverLevels(VirezuduManager& manager, const LevelSpan& levels, SetOfLevel set_of) {
+HitSet UniteOverLevels(LevelCache& cache, const LevelSpan& levels, SetOfLevel set_of) {
   std::vector<HitSet> sets;
-  for (const uint32_t level_id : LevelsOf(manager, levels)) sets.push_back(set_of(level_id));
+  for (const uint32_t level_id : LevelsOf(cache, levels)) sets.push_back(set_of(level_id));
   return UnionHitSets(std::move(sets));
 }
 
@@ -48,74 +48,74 @@ void EndAtFirst(const HitSet& members, Tumbler& to) {
 
 }  // namespace
 
-std::span<const uint32_t> VirezuduManager::LevelTable() {
-  if (level_cache_.stamp != ChangeCount()) {
-    LevelCache cache;
-    cache.stamp = ChangeCount();
+std::span<const uint32_t> LevelCache::LevelTable() {
+  if (tables_.stamp != manager_.ChangeCount()) {
+    Tables cache;
+    cache.stamp = manager_.ChangeCount();
     cache.level_ids = {DEFAULT_LEVEL_ID};
-    ForEachLevel(*this, "*", [&](const LevelDefinition& level, int32_t depth) {
+    ForEachLevel(manager_, "*", [&](const LevelDefinition& level, int32_t depth) {
       return !StoreAtIndex(level.level_id, depth, cache.level_ids);
     });
     cache.members.resize(cache.level_ids.size());
     cache.ranges.resize(cache.level_ids.size());
-    level_cache_ = std::move(cache);
+    tables_ = std::move(cache);
   }
-  return level_cache_.level_ids;
+  return tables_.level_ids;
 }
 
-HitSet VirezuduManager::GetLevelHits(uint32_t level_id) {
-  return ReadEntryHits(RequiredLevel(*this, level_id, Site{797}));
+HitSet LevelCache::GetLevelHits(uint32_t level_id) {
+  return manager_.ReadEntryHits(RequiredLevel(manager_, level_id, Site{797}));
 }
 
-HitSet VirezuduManager::GetCachedLevelHits(uint32_t level_id) {
+HitSet LevelCache::GetCachedLevelHits(uint32_t level_id) {
   const auto depth = HeadingDepth(LevelTable(), level_id);
   if (!depth) return {};
-  if (const auto& cached = level_cache_.members[*depth]) return *cached;
+  if (const auto& cached = tables_.members[*depth]) return *cached;
 
-  const auto stamp = level_cache_.stamp;
-  const HitSet members = ReadEntryHits(RequiredLevel(*this, level_id, Site{782}));
+  const auto stamp = tables_.stamp;
+  const HitSet members = manager_.ReadEntryHits(RequiredLevel(manager_, level_id, Site{782}));
 
   // A query's callback may have run during the reads, and have had the tables begun again.
-  if (level_cache_.stamp == stamp) level_cache_.members[*depth] = members;
+  if (tables_.stamp == stamp) tables_.members[*depth] = members;
   return members;
 }
 
-HitSet VirezuduManager::GetLevelRanges(uint32_t level_id) {
+HitSet LevelCache::GetLevelRanges(uint32_t level_id) {
   const auto table = LevelTable();
   const auto depth = HeadingDepth(table, level_id);
   if (!depth) return {};
-  if (const auto& cached = level_cache_.ranges[*depth]) return *cached;
+  if (const auto& cached = tables_.ranges[*depth]) return *cached;
 
-  const auto stamp = level_cache_.stamp;
+  const auto stamp = tables_.stamp;
   const HitSet bounds = GetLevelsHits({.first = table[1], .last = level_id});
   const HitSet ranges = HitSet::CombineLevelRanges(GetCachedLevelHits(level_id), bounds);
-  if (level_cache_.stamp == stamp) level_cache_.ranges[*depth] = ranges;
+  if (tables_.stamp == stamp) tables_.ranges[*depth] = ranges;
   return ranges;
 }
 
-HitSet VirezuduManager::GetTermUnitRanges(uint32_t level_id, const HitSet& hits) {
+HitSet LevelCache::GetTermUnitRanges(uint32_t level_id, const HitSet& hits) {
   const HitSet ranges = GetLevelRanges(level_id);
   return ranges.Empty() ? HitSet() : HitSet::CombineLevelRanges(hits, ranges);
 }
 
-HitSet VirezuduManager::GetLevelMembersBetween(uint32_t level_id, const Tumbler& from,
-                                               const Tumbler& to) {
+HitSet LevelCache::GetLevelMembersBetween(uint32_t level_id, const Tumbler& from,
+                                          const Tumbler& to) {
   return HitSet::CopyBetween(GetCachedLevelHits(level_id), from, to);
 }
 
-HitSet VirezuduManager::GetLevelsHits(const LevelSpan& levels) {
+HitSet LevelCache::GetLevelsHits(const LevelSpan& levels) {
   return UniteOverLevels(*this, levels,
                          [&](uint32_t level_id) { return GetCachedLevelHits(level_id); });
 }
 
-HitSet VirezuduManager::GetUnitStartsWithHits(const LevelSpan& levels, const HitSet& hits) {
+HitSet LevelCache::GetUnitStartsWithHits(const LevelSpan& levels, const HitSet& hits) {
   return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
     return HitSet::StartsOfRangesWithHits(GetLevelRanges(level_id), hits);
   });
 }
 
-HitSet VirezuduManager::GetLevelsMembersBetween(const LevelSpan& levels, const Tumbler& from,
-                                                Tumbler to) {
+HitSet LevelCache::GetLevelsMembersBetween(const LevelSpan& levels, const Tumbler& from,
+                                           Tumbler to) {
   return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
     const HitSet members = GetLevelMembersBetween(level_id, from, to);
     if (levels.direct_only) EndAtFirst(members, to);
@@ -123,8 +123,8 @@ HitSet VirezuduManager::GetLevelsMembersBetween(const LevelSpan& levels, const T
   });
 }
 
-HitSet VirezuduManager::GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from,
-                                             Tumbler to, const HitSet& hits) {
+HitSet LevelCache::GetUnitStartsBetween(const LevelSpan& levels, const Tumbler& from, Tumbler to,
+                                        const HitSet& hits) {
   return UniteOverLevels(*this, levels, [&](uint32_t level_id) {
     const HitSet starts =
         HitSet::StartsOfRangesWithHitsBetween(GetLevelRanges(level_id), hits, from, to);
