@@ -1,8 +1,8 @@
-// imanager: one user's view of one infobase, and the server of every request aimed at it.
-//
-// The handlers and tools are listed here group by group; each group lives in its own module. A
-// handler may be run again from its start, so it reads its inputs from the block and writes only
-// its results there.
+// The connection core of the infobase manager: one user's view of one infobase. It keeps the layer
+// stack, the transactions and the commit flush, and dispatches each request to the handler that the
+// method table names. Each group of requests is a module of its own, of free functions over the
+// manager; docs/architecture.md lists them. A handler may be run again from its start, so it reads
+// its inputs from the block and writes only its results there.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/manager/content/indexed_content.h"
 #include "engine/manager/core/handle_object.h"
 #include "engine/manager/core/handles.h"
 #include "engine/manager/core/layer_stack.h"
@@ -29,14 +28,6 @@
 
 namespace kestrune::engine {
 
-class ItemDefinition;
-class LevelDefinition;
-class RecordEntry;
-class RecordReader;
-class ResourceEntry;
-class ResourceNameEntry;
-class SecurityEntry;
-struct ItemIndexing;
 struct MethodEntry;
 
 class VirezuduManager : public EngineObject, public LayerStack, private ChangeListener {
@@ -48,9 +39,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // Ends every level without a commit. Unlike the destructor, it reports a failure.
   void Close();
 
-  // ---- Dispatch and common tools: imanager.cpp ----
-
-  // Serves a request, gaining access and running it again as needed.
+  // Serves a request, gaining access and running it again as needed: entry/manager_dispatch.cpp.
   ResultCode DispatchMethod(protocol::MethodBlock& block) noexcept;
 
   const Language& GetLanguage() const { return *language_; }
@@ -111,7 +100,7 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   void StoreAndFreeHandle(protocol::EngineHandle* handle, Site no_access,
                           const std::function<void()>& store);
 
-  // ---- Transactions: transactions.cpp. Between requests the depth is at least 1. ----
+  // ---- Transactions. Between requests the depth is at least 1. ----
 
   uint16_t Depth() const { return static_cast<uint16_t>(titles_at_begin_.size()); }
   uint16_t BeginTransaction();
@@ -125,14 +114,14 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   // to that commit.
   void FlushTopLayer(const std::function<void()>& before_commit = {});
 
-  // Writes the entries of the top layer into the writable one, class by class: commit_flush.cpp.
+  // Writes the entries of the top layer into the writable one, class by class.
   void FlushEntries();
 
   // An idle manager holds none of the file's connections; it gains write access again when it needs
   // it.
   void GiveUpWriteAccess();
 
-  // ---- The hit lists of index entries, with the changes that are put off ----
+  // ---- The helpers that keep state of their own ----
 
   // The hits of the entry with this key, over all layers. For any class with hit lists.
   template <typename Entry>

@@ -2,6 +2,7 @@
 // and the lookups of items that other requests use.
 #pragma once
 
+#include "engine/manager/content/content_sink.h"
 #include "engine/manager/core/imanager.h"
 #include "engine/manager/model/item_entries.h"
 

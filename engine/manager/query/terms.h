@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/manager/core/imanager.h"
+#include "engine/manager/model/item_entries.h"
 
 namespace kestrune::engine {
 
