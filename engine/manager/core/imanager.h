@@ -47,6 +47,9 @@ class VirezuduManager : public EngineObject, public LayerStack, private ChangeLi
   const TextModel& GetTextModel() const { return dictionary_->Model(); }
 
   bool IsShadow() const { return layers_[SHADOW_LAYER] != nullptr; }
+
+  // The format of the bottom file, by which every layer stores its entries.
+  uint16_t FormatNumber() const { return Shared(BASE_LAYER).File().Format(); }
   SharedVirezudu& Shared(uint16_t layer) const { return *files_[layer]->shared; }
   SharedVirezuduFile& WritableFile() const { return Shared(writable_index_).File(); }
   Transaction& WritableTransaction() const { return static_cast<Transaction&>(WritableStore()); }

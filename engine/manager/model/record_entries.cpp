@@ -33,7 +33,9 @@ const RecordLayout& RecordEntry::Layout() {
   return chosen ? *chosen : LayoutOfFormat(CurrentFormatNumber());
 }
 
-bool RecordEntry::HasRecordIds() { return CurrentFormatNumber() != SHORT_LAYOUT_FORMAT; }
+bool RecordEntry::HasRecordIds(uint16_t format_number) {
+  return format_number != SHORT_LAYOUT_FORMAT;
+}
 
 bool RecordEntry::Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) {
   const auto& record = static_cast<const RecordEntry&>(other);
@@ -57,7 +59,9 @@ const RecordLayout& RecordIdEntry::Layout() {
   return LAYOUT<Field<'L', &RecordIdEntry::record_id>, Field<'t', &RecordIdEntry::tumbler>>;
 }
 
-bool RecordIdEntry::IsKept() { return CurrentFormatNumber() >= FIRST_ID_INDEX_FORMAT; }
+bool RecordIdEntry::IsKept(uint16_t format_number) {
+  return format_number >= FIRST_ID_INDEX_FORMAT;
+}
 
 bool RecordIdEntry::Merge(PageStore&, PageStore&, const IndexRecord& other) {
   const auto& entry = static_cast<const RecordIdEntry&>(other);

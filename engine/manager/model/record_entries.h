@@ -17,7 +17,7 @@ class RecordEntry final : public IndexRecord {
   // Format 10 has neither a record ID nor a base copy.
   static const RecordLayout& LayoutOfFormat(uint16_t format_number);
   static const RecordLayout& Layout();
-  static bool HasRecordIds();
+  static bool HasRecordIds(uint16_t format_number);
 
   uint16_t TypeId() const override { return TYPE_ID; }
   bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
@@ -45,8 +45,8 @@ class RecordIdEntry final : public IndexRecord {
   RecordIdEntry() : IndexRecord(Layout()) {}
   static const RecordLayout& Layout();
 
-  // Whether the current request's infobase keeps these entries.
-  static bool IsKept();
+  // Whether an infobase of this format keeps these entries.
+  static bool IsKept(uint16_t format_number);
 
   uint16_t TypeId() const override { return TYPE_ID; }
   bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;

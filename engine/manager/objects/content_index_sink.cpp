@@ -49,7 +49,7 @@ Keys ContentIndexSink::Scan(const IndexedContent& content) {
   RecordReader reader(manager_.Dictionary(), manager_.GetLanguage());
   reader.Open(*content.store, content.address);
   ContentScanner(*this, manager_.GetLanguage(), manager_.GetTextModel(), text_item_,
-                 CurrentFormatNumber())
+                 manager_.FormatNumber())
       .Scan(reader);
   return std::exchange(keys_, {});
 }

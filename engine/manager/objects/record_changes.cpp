@@ -139,7 +139,7 @@ void feDestroyRecord(VirezuduManager& manager, protocol::DestroyRecordBlock& blo
     RemoveFromLevel(manager, record.tumbler, record.level_id);
   ReindexRecord(manager, record.tumbler, ContentOf(manager, record), {});
 
-  if (RecordIdEntry::IsKept()) {
+  if (RecordIdEntry::IsKept(manager.FormatNumber())) {
     RecordIdEntry id;
     id.SetFromRecordKey(record);
     manager.RemoveEntry(id);

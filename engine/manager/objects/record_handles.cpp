@@ -22,13 +22,13 @@ uint32_t OriginOfPlace(const VirezuduManager& manager, const Tumbler& tumbler) {
 
 void AddRecord(VirezuduManager& manager, RecordEntry& record) {
   if (record.level_id != DEFAULT_LEVEL_ID) PutIntoLevel(manager, record.tumbler, record.level_id);
-  if (RecordEntry::HasRecordIds()) {
+  if (RecordEntry::HasRecordIds(manager.FormatNumber())) {
     record.record_id = manager.WritableFile().NextValueOfSeries(RECORD_ID_COUNTER);
   }
   record.origin = OriginOfPlace(manager, record.tumbler);
   manager.WriteEntry(record);
 
-  if (RecordIdEntry::IsKept()) {
+  if (RecordIdEntry::IsKept(manager.FormatNumber())) {
     RecordIdEntry id;
     id.SetFromRecordKey(record);
     manager.WriteEntry(id);
@@ -37,7 +37,8 @@ void AddRecord(VirezuduManager& manager, RecordEntry& record) {
 
 // The first rewrite in a shadow keeps the master's text, for the merge of a later reconcile.
 void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
-  if (manager.WritableIndex() != SHADOW_LAYER || !RecordEntry::HasRecordIds()) return;
+  if (manager.WritableIndex() != SHADOW_LAYER || !RecordEntry::HasRecordIds(manager.FormatNumber()))
+    return;
   RecordEntry master(record.tumbler);
   const bool first_rewrite =
       manager.FindEntryPart(master, CHANGED_CONTENT) && master.layer == BASE_LAYER;

@@ -101,7 +101,7 @@ void feGetRecordId(VirezuduManager& manager, protocol::GetRecordIdBlock& block) 
 }
 
 void feFindRecordById(VirezuduManager& manager, protocol::FindRecordByIdBlock& block) {
-  const bool indexed = RecordIdEntry::IsKept();
+  const bool indexed = RecordIdEntry::IsKept(manager.FormatNumber());
   if (!indexed) manager.RefreshLayerCaches();
   const auto tumbler = (indexed ? LookUpRecordId : ScanForRecordId)(manager, block.record_id);
   if (!tumbler) Raise(Message::NOT_FOUND, indexed ? Site{998} : Site{1026});

@@ -13,7 +13,6 @@
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/records.h"
 #include "engine/manager/query/phrase_matchers.h"
-#include "engine/storage/index/request_globals.h"
 
 namespace kestrune::engine {
 namespace {
@@ -83,7 +82,7 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
   Matcher matcher(phrase, distance, [&manager](uint32_t id) { return IndexingOf(manager, id); });
   ContentScanner scanner(matcher, manager.GetLanguage(), manager.GetTextModel(),
                          RetryWhenDisturbed([&] { return WholeTextItemId(manager); }),
-                         CurrentFormatNumber());
+                         manager.FormatNumber());
   scanner.ReportSingleCharacters(phrase.HasPunctuation());
   RecordReader reader(manager.Dictionary(), manager.GetLanguage());
   ContentOpener opener(manager);

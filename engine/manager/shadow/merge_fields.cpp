@@ -46,8 +46,8 @@ struct FormatLayout {
 constexpr FormatLayout CURRENT_FORM = {4, 41, 51};
 constexpr FormatLayout OLDER_FORM = {2, 11, 21};
 
-Bytes PackFormat(const Description& field) {
-  const FormatLayout& form = CurrentFormatNumber() < NEWEST_FILE_FORMAT ? OLDER_FORM : CURRENT_FORM;
+Bytes PackFormat(const Description& field, uint16_t format_number) {
+  const FormatLayout& form = format_number < NEWEST_FILE_FORMAT ? OLDER_FORM : CURRENT_FORM;
   Bytes packed(form.size);
   StoreU16(packed, 0, HAS_COLOUR | field.flags);
   StoreU8(packed, form.flags_offset, field.flags);
@@ -79,7 +79,7 @@ uint32_t FindOrAdd(VirezuduManager& manager, const Description& field) {
   item.kind = protocol::ITEM_FIELD;
   item.value_type = protocol::VALUE_TEXT;
   AddItem(manager, item);
-  AddDisplayFormat(manager, item.item_id, PackFormat(field));
+  AddDisplayFormat(manager, item.item_id, PackFormat(field, manager.FormatNumber()));
   return item.item_id;
 }
 

@@ -108,7 +108,7 @@ void RecordReconciler::Run() {
 
   // Only now have the places been cleared to which they go.
   deferred_.Walk([&](RecordEntry& record) { PlaceDeferred(record); });
-  if (RecordIdEntry::IsKept()) RebuildIdEntries();
+  if (RecordIdEntry::IsKept(manager_.FormatNumber())) RebuildIdEntries();
   context_.Report(PROGRESS_RECORDS_PLACED);
 
   HitSetWriter positions;
@@ -119,7 +119,9 @@ void RecordReconciler::Run() {
 // ---- Looking at the master ----
 
 void RecordReconciler::IndexMastersIds() {
-  if (RecordIdEntry::IsKept() || !RecordEntry::HasRecordIds()) return;
+  if (RecordIdEntry::IsKept(manager_.FormatNumber()) ||
+      !RecordEntry::HasRecordIds(manager_.FormatNumber()))
+    return;
   id_index_.emplace().BeginLevel();
   RecordEntry record;
   record.ForEach(context_.master, [&] {
@@ -216,7 +218,7 @@ std::optional<RecordEntry> RecordReconciler::FindMoved(const RecordEntry& entry)
 
 // Whether a record that only the shadow has may keep this ID.
 bool RecordReconciler::TakeId(uint32_t record_id) {
-  if (!RecordEntry::HasRecordIds()) return true;
+  if (!RecordEntry::HasRecordIds(manager_.FormatNumber())) return true;
   return !MasterWithId(record_id) && ids_in_use_.insert(record_id).second;
 }
 
@@ -253,13 +255,15 @@ void RecordReconciler::MergeText(RecordEntry& record, const std::optional<Record
   const Bytes masters_text = ReadContent(manager_, context_.master, masters_content);
   std::optional<Bytes> base_text;
   if (record.base_copy) base_text = ReadContent(manager_, shadow_, record.base_copy);
-  if (master && RecordEntry::HasRecordIds() && masters_text == base_text.value_or(Bytes())) return;
+  if (master && RecordEntry::HasRecordIds(manager_.FormatNumber()) &&
+      masters_text == base_text.value_or(Bytes()))
+    return;
 
   const Bytes merged =
       SmartMergeRecord(manager_, base_text, masters_text,
                        ReadContent(manager_, shadow_, record.content), context_.options);
   ReplaceContent(manager_, record, merged);
-  if (RecordEntry::HasRecordIds()) {
+  if (RecordEntry::HasRecordIds(manager_.FormatNumber())) {
     CopyBlockChain(context_.master, masters_content, shadow_, record.base_copy,
                    BlockCategory::RECORD_CONTENT);
     record.flags |= CHANGED_BASE_COPY;

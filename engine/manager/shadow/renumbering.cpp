@@ -169,7 +169,7 @@ void RenumberTakenIds(ReconcileContext& context) {
   if (items.Empty() && resources.Empty()) return;
 
   // The older forms of the content refer to resources in ways that the engine does not know.
-  if (!resources.Empty() && CurrentFormatNumber() < NEWEST_FILE_FORMAT) {
+  if (!resources.Empty() && context.manager.FormatNumber() < NEWEST_FILE_FORMAT) {
     RaiseEngineError(Message::ALREADY_EXISTS);
   }
 

@@ -102,7 +102,7 @@ WordScanner Merger::ScannerOf(ByteView text) const {
   const auto is_separate = [this](uint32_t item_id) {
     ItemDefinition item;
     if (!FindItemById(manager_, item_id, item)) return false;
-    const bool has_flags = CurrentFormatNumber() >= NEWEST_FILE_FORMAT;
+    const bool has_flags = manager_.FormatNumber() >= NEWEST_FILE_FORMAT;
     return (has_flags ? item.index_options & INDEX_SEPARATE : item.index_options) != 0;
   };
   return {rule_, is_separate, text};
