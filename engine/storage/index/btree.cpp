@@ -23,6 +23,16 @@ void PinForWriting(PageStore& store, PinnedPage& page) {
   page = PinnedPage(store, PageAccess::WRITE, number);
 }
 
+// A search in a leaf out of order finds an entry or misses it by where it happens to look, and a
+// change to the leaf moves where it looks: entries that were found would be lost. So a leaf read
+// from the file is seen to be in order when the store first copies it to change it. One that it
+// pins for writing where it was pinned for reading is its own already, checked or made in order.
+void PinLeafForWriting(PageStore& store, PinnedPage& page, const TypedRecord& record) {
+  const uint8_t* const read = page.Data().data();
+  PinForWriting(store, page);
+  CheckSound(page.Data().data() == read || LeafPage(page.Data()).IsInOrder(record));
+}
+
 // How many of `items` stay in the left page: `wanted`, unless very unequal sizes would leave a page
 // empty or overfull. `promoted` items after those go into neither page.
 size_t SplitPoint(std::span<const ByteView> items, size_t wanted, size_t promoted, size_t row_size,
@@ -156,7 +166,7 @@ void BTree::Store(const TypedRecord& record, bool replace) {
 
   Path path;
   PinnedPage page = DescendTo(record, path);
-  PinForWriting(store_, page);
+  PinLeafForWriting(store_, page, record);
   LeafPage leaf(page.Data());
   auto [index, comparison] = leaf.Search(record);
   if (comparison > 0) ++index;
@@ -221,7 +231,7 @@ bool BTree::Delete(const TypedRecord& record) {
   if (LeafPage(page.Data()).Search(record).comparison != 0) return false;
 
   // The first write may bring in what others have committed, so the leaf is searched again.
-  PinForWriting(store_, page);
+  PinLeafForWriting(store_, page, record);
   LeafPage leaf(page.Data());
   const auto [index, comparison] = leaf.Search(record);
   if (comparison != 0) return false;

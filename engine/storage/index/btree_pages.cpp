@@ -123,6 +123,13 @@ LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
   }
 }
 
+bool LeafPage::IsInOrder(const TypedRecord& record) const {
+  for (int i = 1; i < Count(); ++i) {
+    if (record.CompareSeparator(Entry(i - 1), Entry(i)) > 0) return false;
+  }
+  return true;
+}
+
 NodePage NodePage::Init(PageBytes page, uint32_t first_child) {
   Format(page, SHAPE, CAPACITY);
   NodePage node(page);

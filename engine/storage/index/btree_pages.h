@@ -97,6 +97,9 @@ class LeafPage : public SlottedPage {
   // The entry with the record's key, or else one of the two between which it would go.
   Probe Search(const TypedRecord& record) const;
 
+  // Whether the entries follow the order of the record's keys.
+  bool IsInOrder(const TypedRecord& record) const;
+
   void InsertAt(int index, ByteView entry) { InsertItem(index, entry); }
   void RemoveAt(int index) { RemoveItem(index); }
 

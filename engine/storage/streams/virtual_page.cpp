@@ -62,11 +62,15 @@ VirtualPage VirtualPage::InitVirtualPage(PageBytes page, uint32_t number) {
   return made;
 }
 
-// The offset must be a block place.
-inline VirtualPage::Block VirtualPage::BlockAt(size_t offset) const {
+// The offset must be a block place. The block may reach beyond the page.
+inline VirtualPage::Block VirtualPage::HeaderAt(size_t offset) const {
   const uint8_t high = page_[offset];
-  const Block block{offset, static_cast<size_t>((high & LENGTH_BITS) << 8 | page_[offset + 1]),
-                    static_cast<uint8_t>(high & ~LENGTH_BITS)};
+  return {offset, static_cast<size_t>((high & LENGTH_BITS) << 8 | page_[offset + 1]),
+          static_cast<uint8_t>(high & ~LENGTH_BITS)};
+}
+
+inline VirtualPage::Block VirtualPage::BlockAt(size_t offset) const {
+  const Block block = HeaderAt(offset);
   CheckSound(block.End() <= DISK_PAGE_SIZE);
   return block;
 }
@@ -122,6 +126,25 @@ void VirtualPage::SetPrevBlockLink(uint16_t block, BlockAddress previous) {
   StoreLink(page_, UsedBlockAt(block).Begin(), previous);
 }
 
+// A length that is wrong sends a walk into the middle of other blocks, where a free block may seem
+// to lie. Such a page is read, but no block is taken from it or joined on it: that would write over
+// the blocks that it holds. A wrong length shows in a free block with flags, a block too short for
+// its links, or a walk that misses the largest free block.
+bool VirtualPage::IsTiled() const {
+  bool largest_met = LargestFree() == 0;
+  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
+    const Block block = HeaderAt(offset);
+    const bool sound = block.IsFree()
+                           ? block.flags == 0
+                           : block.SizeOf(HAS_PREVIOUS) + block.SizeOf(HAS_NEXT) <= block.length;
+    if (block.End() > DISK_PAGE_SIZE || !sound) return false;
+    largest_met |= block.IsFree() && block.length == LargestFree() &&
+                   offset == LoadU16(page_, LARGEST_PLACE_OFFSET);
+    offset = block.End();
+  }
+  return largest_met;
+}
+
 size_t VirtualPage::VirtualPageFree() const {
   size_t room = PIECE_OVERHEAD;
   for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
@@ -133,7 +156,7 @@ size_t VirtualPage::VirtualPageFree() const {
 }
 
 bool VirtualPage::CanTake(size_t size) const {
-  if (LargestFree() < MIN_PIECE_LENGTH) return false;
+  if (LargestFree() < MIN_PIECE_LENGTH || !IsTiled()) return false;
   return size + HEADER_SIZE <= LargestFree() || CanCut(size, VirtualPageFree());
 }
 
@@ -151,6 +174,7 @@ size_t VirtualPage::TakePiece(Block& block, size_t needed) {
 
 // One pass both allocates and finds the largest block that stays free.
 uint16_t VirtualPage::AllocBlock(size_t size) {
+  CheckSound(IsTiled());
   uint16_t first = 0;
   uint16_t last = 0;
   bool complete = false;
@@ -184,6 +208,7 @@ uint16_t VirtualPage::AllocBlock(size_t size) {
 void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }
 
 void VirtualPage::CoalesceBlocks() {
+  if (!IsTiled()) return;  // The freed blocks stay as they are, and their room unused.
   Block largest;
   for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
     Block block = BlockAt(offset);

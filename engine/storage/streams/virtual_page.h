@@ -43,6 +43,10 @@ class VirtualPage {
   void SetNextBlockLink(uint16_t block, BlockAddress next);
   void SetPrevBlockLink(uint16_t block, BlockAddress previous);
 
+  // Whether the blocks follow each other to the end of the page as their lengths say. A page
+  // that is not tiled takes no block.
+  bool IsTiled() const;
+
   // The largest allocation that the free blocks can take together.
   size_t VirtualPageFree() const;
   bool CanTake(size_t size) const;
@@ -63,6 +67,7 @@ class VirtualPage {
 
   struct Block;
 
+  Block HeaderAt(size_t offset) const;
   Block BlockAt(size_t offset) const;
   Block UsedBlockAt(size_t offset) const;
   void SetHeader(const Block& block);

@@ -179,6 +179,30 @@ TEST_F(Blobs, AChainThatLoopsOrLeadsIntoAnotherIsDamage) {
   }
 }
 
+// A block whose length is too long hides the blocks behind it, and a walk over the page meets what
+// look like free blocks among them. Room is taken elsewhere, and nothing is written over them.
+TEST_F(Blobs, NoBlockIsWrittenOverWhereALengthIsWrong) {
+  std::vector<std::pair<BlockAddress, Bytes>> chains;
+  for (int i = 0; i < 20; ++i) {
+    const Bytes data(40, i);  // Mostly zeros, which read as short free blocks.
+    chains.emplace_back(Put(data), data);
+    ASSERT_EQ(chains.back().first.page, chains[0].first.page);
+  }
+  const BlockAddress lengthened = chains[3].first;
+  Page(lengthened.page).Data()[lengthened.offset + 1] += 200;
+  chains.erase(chains.begin() + 3);
+
+  for (int i = 0; i < 10; ++i) {
+    Free(chains[i].first);
+    const Bytes data = Noise(Below(300));
+    chains[i] = {Put(data), data};
+  }
+  for (const auto& [address, data] : chains) ASSERT_EQ(Get(address), data);
+  EXPECT_FALSE(VirtualPage(Page(lengthened.page).Data(), lengthened.page).IsTiled());
+  Free(lengthened);
+  EXPECT_EQ(Get(chains.back().first), chains.back().second);
+}
+
 TEST_F(Blobs, DamagedPagesGiveAResultOrAClearError) {
   std::vector<BlockAddress> chains;
   for (const size_t size : {5, 9000, 20, 700, 3000, 3, 1500, 4500})
