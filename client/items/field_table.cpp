@@ -58,10 +58,12 @@ void AddBuiltInItems(VirezuduHandle& infobase) {
   }
 }
 
+// A built-in item that a damaged file has lost costs what it holds, and no more: the infobase opens
+// without it, and what needs it fails as for any item that does not exist.
 void LoadBuiltInItems(VirezuduHandle& infobase) {
-  infobase.built_in.text = GetItemId(infobase, TEXT_ITEM_NAME, ItemKind::TEXT);
+  infobase.built_in.text = FindItemId(infobase, TEXT_ITEM_NAME, ItemKind::TEXT).value_or(0);
   for (const auto& item : UNNAMED_ITEMS) {
-    infobase.built_in.*item.id = GetItemId(infobase, "", item.kind);
+    infobase.built_in.*item.id = FindItemId(infobase, "", item.kind).value_or(0);
   }
 }
 

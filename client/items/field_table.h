@@ -34,7 +34,8 @@ uint16_t GetItemType(VirezuduHandle& infobase, uint32_t id);
 // Gives a new infobase the built-in items that the engine does not make.
 void AddBuiltInItems(VirezuduHandle& infobase);
 
-// Fills in `infobase.built_in`.
+// Fills in `infobase.built_in`. An item that cannot be found is left 0. An unnamed item that cannot
+// be found is left 0.
 void LoadBuiltInItems(VirezuduHandle& infobase);
 
 }  // namespace kestrune::client
