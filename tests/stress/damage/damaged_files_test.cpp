@@ -4,6 +4,9 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <span>
+#include <vector>
 
 #include "tests/stress/damage/damage.h"
 #include "tests/stress/damage/tour.h"
@@ -25,13 +28,21 @@ struct Series {
   uint32_t variants;
   bool damages_shadow = false;
   bool tours_shadow = false;
+  // Seeds of the long run that once found a fault, which the short run tries too.
+  std::span<const uint32_t> once_failed = {};
 };
+
+// A wrong block length that let a write land on a block in use, and a leaf out of order whose
+// change moved a search off an entry: either file opened once, and never again.
+constexpr uint32_t FORGED_ONCE[] = {150, 198, 1322, 3037, 3821};
+// A damaged definition of a built-in item in the master, whose shadow's copy the reconcile dropped.
+constexpr uint32_t FORGED_MASTER_ONCE[] = {1444, 1450, 1812};
 
 constexpr Series SERIES[] = {{"Flipped", Flip, 1500},
                              {"Truncated", Truncate, 500},
-                             {"Forged", Forge, 6000},
+                             {"Forged", Forge, 6000, false, false, FORGED_ONCE},
                              {"ForgedShadow", Forge, 2000, true, true},
-                             {"ForgedMaster", Forge, 2000, false, true}};
+                             {"ForgedMaster", Forge, 2000, false, true, FORGED_MASTER_ONCE}};
 
 long PeakKilobytes() {
   rusage usage;
@@ -72,9 +83,12 @@ TEST_P(DamagedFiles, GiveAResultOrAnError) {
   ASSERT_EQ(TourInChild(toured, true), TourResult::NO_ERROR);
 
   const uint32_t variants = series.variants / (IsLongRun() ? 1 : SHORT_RUN_DIVISOR);
+  std::vector<uint32_t> seeds(variants);
+  std::iota(seeds.begin(), seeds.end(), FirstSeed());
+  if (!IsLongRun()) seeds.insert(seeds.end(), series.once_failed.begin(), series.once_failed.end());
   std::map<TourResult, int> results;
   std::chrono::duration<double> slowest{};
-  for (uint32_t seed = FirstSeed(); seed < FirstSeed() + variants; ++seed) {
+  for (const uint32_t seed : seeds) {
     WriteFile(master_path_, series.damages_shadow ? master : series.damage(master, seed));
     WriteFile(shadow_path_, series.damages_shadow ? series.damage(shadow, seed) : shadow);
     const auto start = std::chrono::steady_clock::now();
@@ -83,10 +97,10 @@ TEST_P(DamagedFiles, GiveAResultOrAnError) {
     EXPECT_TRUE(result) << "with seed " << seed;
     if (result) ++results[*result];
   }
-  std::cout << series.name << ": " << variants << " variants; " << results[TourResult::NOT_OPENED]
-            << " refused, " << results[TourResult::SOME_ERRORS] << " with errors, "
-            << results[TourResult::NO_ERROR] << " without; the slowest took " << slowest.count()
-            << " s\n";
+  std::cout << series.name << ": " << seeds.size() << " variants; "
+            << results[TourResult::NOT_OPENED] << " refused, " << results[TourResult::SOME_ERRORS]
+            << " with errors, " << results[TourResult::NO_ERROR] << " without; the slowest took "
+            << slowest.count() << " s\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(, DamagedFiles, testing::ValuesIn(SERIES),
