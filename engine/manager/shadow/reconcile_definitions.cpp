@@ -39,12 +39,25 @@ void RepeatMaster(ResourceEntry& resource, const ResourceEntry& master) {
   resource.resource_class = master.resource_class;
 }
 
+// Whether the master lost the item's definition to damage rather than removed it: its name still
+// leads there. The shadow's copy is then all that is left of the item, and it stays.
+bool IsLostInMaster(const ReconcileContext& context, const ItemDefinition& item) {
+  ItemNameEntry name(context.manager.GetLanguage());
+  name.SetFromDefinition(item);
+  name.layer = BASE_LAYER;
+  return name.Find(context.master) && name.item_id == item.item_id;
+}
+
+bool IsLostInMaster(const ReconcileContext&, const LevelDefinition&) { return false; }
+bool IsLostInMaster(const ReconcileContext&, const ResourceEntry&) { return false; }
+
 // A change to something that the master has removed goes with it.
 template <typename Definition>
 void RebaseChanges(ReconcileContext& context) {
   const auto is_change = [](const Definition& entry) { return !(entry.flags & ENTRY_WRITTEN); };
   CollectAndApply(context.shadow, Definition(), is_change, [&](Definition& change) {
     const auto master = MastersVersion(context, change);
+    if (!master && IsLostInMaster(context, change)) return;
     if (!master) return DropEntry(context.shadow, change);
     RepeatMaster(change, *master);
     change.Put(context.shadow);
