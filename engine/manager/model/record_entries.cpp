@@ -2,6 +2,7 @@
 
 #include "engine/manager/model/entry_hit_lists.h"
 #include "engine/manager/model/record_factories.h"
+#include "engine/storage/index/request_globals.h"
 
 namespace kestrune::engine {
 namespace {
@@ -47,7 +48,7 @@ bool RecordEntry::Merge(PageStore& store, PageStore& other_store, const IndexRec
     origin = record.origin;
   }
   const bool keeps_base_copy =
-      layer != BASE_LAYER || CurrentFormatNumber() < FIRST_FORMAT_WITHOUT_BOTTOM_COPY;
+      layer != BASE_LAYER || store.Form().format_number < FIRST_FORMAT_WITHOUT_BOTTOM_COPY;
   if (keeps_base_copy && Carries(record, CHANGED_BASE_COPY)) {
     CopyBlockChain(other_store, record.base_copy, store, base_copy, BlockCategory::RECORD_CONTENT);
   }

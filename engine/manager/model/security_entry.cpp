@@ -1,6 +1,7 @@
 #include "engine/manager/model/security_entry.h"
 
 #include "engine/storage/files/file_header.h"
+#include "engine/storage/index/request_globals.h"
 #include "engine/storage/support/errmsg.h"
 
 namespace kestrune::engine {

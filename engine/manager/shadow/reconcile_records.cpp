@@ -52,7 +52,11 @@ void Mark(RecordEntry& record) {
 class RecordReconciler {
  public:
   explicit RecordReconciler(ReconcileContext& context)
-      : context_(context), manager_(context.manager), shadow_(context.shadow) {}
+      : context_(context),
+        manager_(context.manager),
+        shadow_(context.shadow),
+        deferred_(shadow_),
+        changed_(shadow_) {}
 
   void Run();
 
@@ -92,7 +96,7 @@ void RecordReconciler::Run() {
   IndexMastersIds();
   context_.Report(PROGRESS_MASTER_IDS);
 
-  ReconcileSorter<RecordEntry> collected;
+  ReconcileSorter<RecordEntry> collected(shadow_);
   RecordEntry entry;
   entry.layer = SHADOW_LAYER;
   entry.ForEach(shadow_, [&] {
@@ -122,7 +126,8 @@ void RecordReconciler::IndexMastersIds() {
   if (RecordIdEntry::IsKept(manager_.FormatNumber()) ||
       !RecordEntry::HasRecordIds(manager_.FormatNumber()))
     return;
-  id_index_.emplace().BeginLevel();
+  id_index_.emplace().SetForm(shadow_.Form());
+  id_index_->BeginLevel();
   RecordEntry record;
   record.ForEach(context_.master, [&] {
     RecordIdEntry id;

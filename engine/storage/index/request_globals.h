@@ -6,8 +6,8 @@ namespace kestrune::engine {
 
 struct RecordLayout;
 
-// What the packed form of a record depends on besides its layout and layer. The engine serves one
-// request at a time, and the dispatcher sets these from the bottom layer's file before each.
+// What a record entry's layout and a password's scramble depend on. The engine serves one request
+// at a time, and the dispatcher sets these from the bottom layer's file before each.
 struct RequestGlobals {
   uint16_t format_number = 16;
   bool wide_ids = false;

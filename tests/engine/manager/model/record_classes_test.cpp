@@ -3,6 +3,7 @@
 
 #include "engine/manager/model/key_matchers.h"
 #include "engine/storage/index/record_factory.h"
+#include "engine/storage/index/request_globals.h"
 #include "engine/storage/support/errmsg.h"
 #include "tests/engine/manager/support/engine_fixture.h"
 
@@ -42,7 +43,7 @@ TEST_F(RecordClasses, ARecordPacksAsItsFormatAndLayerDemand) {
     record.origin = 7;
     record.record_id = 8;
     record.base_copy = {9, 10};
-    EXPECT_EQ(record.Pack(), packed) << format << ' ' << layer;
+    EXPECT_EQ(record.Pack({format}), packed) << format << ' ' << layer;
     EXPECT_EQ(&CreateRecordOfType(record.GetLayout())->GetLayout(), &record.GetLayout());
   }
 }
