@@ -65,13 +65,13 @@ TEST_F(RecordClasses, PasswordsAreScrambledAsTheFormatDemands) {
   } cases[] = {{10, "\x9F\x9E", "ERROR 19.709: ", "ERROR 19.715: "},
                {16, "\xA6\xC7", "ERROR 19.725: ", "ERROR 19.731: "}};
   for (const auto& [format, stored, wrong_byte, wrong_length] : cases) {
-    UseFormat(format);
     SecurityEntry account;
     const auto check = [&](std::string_view text) {
-      return ResultOf([&] { account.CheckPassword(text); }) ? std::string(LastErrorText()) : "";
+      return ResultOf([&] { account.CheckPassword(text, format); }) ? std::string(LastErrorText())
+                                                                    : "";
     };
     EXPECT_EQ(check("anything"), "");
-    account.SetPassword("ab");
+    account.SetPassword("ab", format);
     EXPECT_EQ(account.password, stored);
     EXPECT_EQ(check("ab"), "");
     EXPECT_EQ(check("ac"), wrong_byte);
@@ -80,10 +80,10 @@ TEST_F(RecordClasses, PasswordsAreScrambledAsTheFormatDemands) {
   }
 
   SecurityEntry account;
-  account.SetPassword(std::string(27, 'a'));
+  account.SetPassword(std::string(27, 'a'), 16);
   for (const std::string& unfit :
        {std::string(28, 'a'), std::string("\xA5"), std::string("a\xC4z")}) {
-    EXPECT_EQ(ResultOf([&] { account.SetPassword(unfit); }), IMPOSSIBLE_ARGUMENT);
+    EXPECT_EQ(ResultOf([&] { account.SetPassword(unfit, 16); }), IMPOSSIBLE_ARGUMENT);
   }
   EXPECT_EQ(account.password.size(), 27u);
 }
