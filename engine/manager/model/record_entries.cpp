@@ -2,7 +2,6 @@
 
 #include "engine/manager/model/entry_hit_lists.h"
 #include "engine/manager/model/record_factories.h"
-#include "engine/storage/index/request_globals.h"
 
 namespace kestrune::engine {
 namespace {
@@ -27,11 +26,6 @@ const RecordLayout& RecordEntry::LayoutOfFormat(uint16_t format_number) {
   if (format_number == SHORT_LAYOUT_FORMAT) return RecordEntryLayout<>();
   return RecordEntryLayout<Field<'l', &RecordEntry::record_id>,
                            Field<'o', &RecordEntry::base_copy>>();
-}
-
-const RecordLayout& RecordEntry::Layout() {
-  const RecordLayout* chosen = request_globals.record_entry_layout;
-  return chosen ? *chosen : LayoutOfFormat(CurrentFormatNumber());
 }
 
 bool RecordEntry::HasRecordIds(uint16_t format_number) {

@@ -63,9 +63,10 @@ inline void DropEntry(PageStore& shadow, IndexRecord& entry) {
   entry.FreeBlocks(shadow);
 }
 
+// Drops every entry of the class of each blank entry, class by class.
 template <typename... Entries>
-void DropAllEntries(PageStore& shadow) {
-  (ApplyToAll(shadow, Entries(), [&](Entries& entry) { DropEntry(shadow, entry); }), ...);
+void DropAllEntries(PageStore& shadow, Entries... blanks) {
+  (ApplyToAll(shadow, std::move(blanks), [&](Entries& entry) { DropEntry(shadow, entry); }), ...);
 }
 
 }  // namespace kestrune::engine

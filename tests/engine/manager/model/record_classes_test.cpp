@@ -3,7 +3,6 @@
 
 #include "engine/manager/model/key_matchers.h"
 #include "engine/storage/index/record_factory.h"
-#include "engine/storage/index/request_globals.h"
 #include "engine/storage/support/errmsg.h"
 #include "tests/engine/manager/support/engine_fixture.h"
 
@@ -12,10 +11,6 @@ namespace {
 
 class RecordClasses : public testing::Test {
  protected:
-  void SetUp() override { UseFormat(16); }
-  void TearDown() override { UseFormat(16); }
-  static void UseFormat(uint16_t format) { request_globals = {.format_number = format}; }
-
   test::TestEngine engine_;
   const Language language_ = Language::Load("ENU", 10, 0);
 };
@@ -32,8 +27,7 @@ TEST_F(RecordClasses, ARecordPacksAsItsFormatAndLayerDemand) {
       {16, MEMORY_LAYER, {1, 5, 0, 0, 2, 3, 4, 6, 1, 7, 8, 9, 10, 0x10}},
   };
   for (const auto& [format, layer, packed] : cases) {
-    UseFormat(format);
-    RecordEntry record(Tumbler{5});
+    RecordEntry record(format, Tumbler{5});
     record.layer = layer;
     record.flags = CHANGED_CONTENT;
     record.level_id = 2;
