@@ -49,7 +49,7 @@ bool OnlyGroupsChanged(const RecordEntry& change) { return change.flags == CHANG
 // The index changes that come with `change` were worked out against one version of the record, and
 // fit no other. Memberships add up, so they need only the record to be there still.
 void RefuseIfOvertaken(const VirezuduManager& manager, const RecordEntry& change) {
-  RecordEntry stored(change.tumbler);
+  RecordEntry stored(manager.FormatNumber(), change.tumbler);
   const bool exists = manager.FindEntryFrom(manager.WritableIndex(), stored);
   const bool fits = OnlyGroupsChanged(change) ? exists && stored.record_id == change.record_id
                                               : change.origin == (exists ? OriginOf(stored) : 0);
@@ -59,10 +59,10 @@ void RefuseIfOvertaken(const VirezuduManager& manager, const RecordEntry& change
 // The commit's step for one record of the top layer. Raises "claimed by other" when another
 // connection has meanwhile committed a change to that record, or a record at its place.
 void FlushRecords(VirezuduManager& manager) {
-  ForEachChange(manager, RecordEntry(), [&](RecordEntry& source) {
+  ForEachChange(manager, RecordEntry(manager.FormatNumber()), [&](RecordEntry& source) {
     if (source.layer == MEMORY_LAYER) RefuseIfOvertaken(manager, source);
     source.version = manager.WritableStore().Stamp() + 1;
-    RecordEntry entry;
+    RecordEntry entry(manager.FormatNumber());
     manager.FlushEntry(entry, source);
   });
 }

@@ -30,6 +30,10 @@ VirezuduManager::VirezuduManager(SharedVirezudu& shared, bool write_access,
   }
   AttachFile(writable_index_, shared, !write_access);
   layers_[MEMORY_LAYER] = &pending_.Store();
+  for (PageStore* store : layers_) {
+    if (store) store->SetForm(shared.Bottom().File().Form());
+  }
+  scratch_store_.SetForm(shared.Bottom().File().Form());
   scratch_store_.BeginLevel();
   BeginTransaction();
 }

@@ -6,7 +6,8 @@ namespace {
 // Ends a walk at the first match beyond the one that was taken before.
 class NextMatch final : public KeyMatcher {
  public:
-  NextMatch(KeyMatcher& matcher, bool forward) : matcher_(matcher), forward_(forward) {}
+  NextMatch(KeyMatcher& matcher, bool forward, StoredForm form)
+      : matcher_(matcher), forward_(forward), form_(form) {}
 
   KeyMatch Compare(IndexRecord& entry) override {
     if (!taken_.empty()) {
@@ -17,7 +18,7 @@ class NextMatch final : public KeyMatcher {
   }
 
   bool OnMatch(IndexRecord& entry, int32_t) override {
-    taken_ = entry.Pack();
+    taken_ = entry.Pack(form_);
     found_ = true;
     return true;
   }
@@ -28,6 +29,7 @@ class NextMatch final : public KeyMatcher {
  private:
   KeyMatcher& matcher_;
   const bool forward_;
+  const StoredForm form_;
   Bytes taken_;
   bool found_ = false;
 };
@@ -92,7 +94,7 @@ int16_t LayerStack::SeekAndStep(IndexRecord& entry, KeyMatcher& matcher, int16_t
 
 int16_t LayerStack::Enumerate(IndexRecord& entry, KeyMatcher& matcher, int16_t steps, bool forward,
                               SeekMode mode) const {
-  NextMatch next(matcher, forward);
+  NextMatch next(matcher, forward, TopStore().Form());
   const int16_t left = SeekAndStep(entry, next, steps, forward, mode);
   for (int32_t index = steps; next.Take() && !matcher.OnMatch(entry, index);) {
     SeekAndStep(entry, next, 0, forward);
@@ -111,9 +113,9 @@ void LayerStack::WriteEntry(IndexRecord& entry) {
   entry.flags = ENTRY_WRITTEN;
   if (known) {
     // Looking at the older versions loads them over the new one.
-    const Bytes packed = entry.Pack();
+    const Bytes packed = entry.Pack(TopStore().Form());
     const bool hides = RemoveFromLayer(top_index_, entry);
-    entry.Unpack(packed);
+    entry.Unpack(packed, TopStore().Form());
     if (hides) entry.flags |= ENTRY_HIDES;
   }
   entry.Insert(TopStore());

@@ -14,7 +14,6 @@
 #include "engine/manager/language/word_dictionary.h"
 #include "engine/protocol/server_requests.h"
 #include "engine/protocol/virezudu_requests.h"
-#include "engine/storage/index/request_globals.h"
 #include "engine/storage/sharing/transaction.h"
 
 namespace kestrune::engine {
@@ -27,7 +26,6 @@ inline constexpr uint16_t RECORD_ID_COUNTER = 3;
 // Added to a shadow's counter values, so that they never meet those of its master.
 inline constexpr uint32_t SHADOW_COUNTER_OFFSET = 0x0FFFFFFF;
 
-class SharedVirezuduCall;
 class VirezuduManager;
 
 class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<SharedVirezudu> {
@@ -51,10 +49,6 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   // Unlike the manager's destructor, this reports a failure to end its levels.
   static void DeleteManager(std::unique_ptr<VirezuduManager> manager);
 
-  // Until the call ends, records are packed as the format of this file wants it. Calls nest: a
-  // callback may send requests to another infobase.
-  [[nodiscard]] SharedVirezuduCall BeginCall() const;
-
   SharedVirezuduFile& File() { return file_; }
   FileKind Kind() const { return file_.Kind(); }
   bool IsShadow() const { return Kind() == FileKind::SHADOW; }
@@ -75,11 +69,8 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   void RemoveManager(ChangeListener& manager);
 
  private:
-  friend class SharedVirezuduCall;
-
   SharedVirezudu() = default;
   static Pointer New();
-  static void EndCall(const RequestGlobals& outer) { request_globals = outer; }
 
   void OpenFile(const protocol::OpenVirezuduBlock& request, OpenFlags flags,
                 FileDescription description);
@@ -94,23 +85,7 @@ class SharedVirezudu : public EngineObject, public std::enable_shared_from_this<
   SharedVirezuduFile file_;
   std::optional<Language> language_;
   std::optional<WordDictionary> dictionary_;
-  RequestGlobals globals_;
   uint16_t manager_count_ = 0;
 };
-
-// Holds a call that was begun, and ends it.
-class SharedVirezuduCall {
- public:
-  explicit SharedVirezuduCall(const RequestGlobals& outer) : outer_(outer) {}
-  SharedVirezuduCall(const SharedVirezuduCall&) = delete;
-  ~SharedVirezuduCall() { SharedVirezudu::EndCall(outer_); }
-
- private:
-  const RequestGlobals outer_;
-};
-
-inline SharedVirezuduCall SharedVirezudu::BeginCall() const {
-  return SharedVirezuduCall(std::exchange(request_globals, globals_));
-}
 
 }  // namespace kestrune::engine

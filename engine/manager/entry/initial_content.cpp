@@ -64,8 +64,8 @@ void WriteLocaleAndModel(Transaction& store, const protocol::OpenVirezuduBlock& 
 
 // One commit, so that a file has all of it or none.
 void SharedVirezudu::WriteInitialContent(const protocol::OpenVirezuduBlock& request) {
-  const SharedVirezuduCall call = Bottom().BeginCall();
   Transaction store(file_, ENGINE_USER_NAME, false);
+  store.SetForm(Bottom().File().Form());
   LevelGuard level(store);
   store.BeginWrite();
   if (file_.Stamp() != 0) {  // Another process was quicker.

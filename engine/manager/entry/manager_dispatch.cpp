@@ -13,7 +13,6 @@ ResultCode VirezuduManager::DispatchMethod(MethodBlock& block) noexcept {
   if (!method) return NOT_SUPPORTED;
   if (top_index_ != MEMORY_LAYER) return NOT_SUPPORTED;  // Sent by the callback of a reconcile.
 
-  const SharedVirezuduCall call = Shared(BASE_LAYER).BeginCall();
   for (;;) {
     const ResultCode result = ResultOf([&] { RunHandler(*method, block); });
     if (result == FE_OK) [[likely]]

@@ -7,7 +7,6 @@
 #include "engine/manager/entry/engine_lifetime.h"
 #include "engine/manager/entry/master_search.h"
 #include "engine/manager/entry/virezudu_id.h"
-#include "engine/manager/model/record_entries.h"
 #include "engine/storage/support/engine_init.h"
 
 namespace kestrune::engine {
@@ -77,7 +76,6 @@ void SharedVirezudu::OpenFile(const OpenVirezuduBlock& request, OpenFlags flags,
                               FileDescription description) {
   description.tag = NameArgument(request.file_kind, IdentityBlock::MAX_TAG_LENGTH + 1);
   file_.Open(std::string(TextArgument(request.path)), request.sharing_mode | flags, description);
-  globals_ = {file_.Format(), file_.HasWideIds(), &RecordEntry::LayoutOfFormat(file_.Format())};
 }
 
 void SharedVirezudu::RequireKind(std::initializer_list<FileKind> kinds) const {

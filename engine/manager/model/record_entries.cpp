@@ -28,11 +28,6 @@ const RecordLayout& RecordEntry::LayoutOfFormat(uint16_t format_number) {
                            Field<'o', &RecordEntry::base_copy>>();
 }
 
-const RecordLayout& RecordEntry::Layout() {
-  const RecordLayout* chosen = request_globals.record_entry_layout;
-  return chosen ? *chosen : LayoutOfFormat(CurrentFormatNumber());
-}
-
 bool RecordEntry::HasRecordIds(uint16_t format_number) {
   return format_number != SHORT_LAYOUT_FORMAT;
 }
@@ -47,7 +42,7 @@ bool RecordEntry::Merge(PageStore& store, PageStore& other_store, const IndexRec
     origin = record.origin;
   }
   const bool keeps_base_copy =
-      layer != BASE_LAYER || CurrentFormatNumber() < FIRST_FORMAT_WITHOUT_BOTTOM_COPY;
+      layer != BASE_LAYER || store.Form().format_number < FIRST_FORMAT_WITHOUT_BOTTOM_COPY;
   if (keeps_base_copy && Carries(record, CHANGED_BASE_COPY)) {
     CopyBlockChain(other_store, record.base_copy, store, base_copy, BlockCategory::RECORD_CONTENT);
   }

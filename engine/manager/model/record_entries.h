@@ -10,13 +10,14 @@ class RecordEntry final : public IndexRecord {
  public:
   static constexpr uint16_t TYPE_ID = 1;
 
-  // With the layout of the current request's infobase.
-  RecordEntry() : IndexRecord(Layout()) {}
-  explicit RecordEntry(const Tumbler& position) : RecordEntry() { tumbler = position; }
+  // With the layout that the format of the infobase's bottom file wants.
+  explicit RecordEntry(uint16_t format_number) : IndexRecord(LayoutOfFormat(format_number)) {}
+  RecordEntry(uint16_t format_number, const Tumbler& position) : RecordEntry(format_number) {
+    tumbler = position;
+  }
 
   // Format 10 has neither a record ID nor a base copy.
   static const RecordLayout& LayoutOfFormat(uint16_t format_number);
-  static const RecordLayout& Layout();
   static bool HasRecordIds(uint16_t format_number);
 
   uint16_t TypeId() const override { return TYPE_ID; }

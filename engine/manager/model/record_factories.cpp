@@ -18,9 +18,7 @@ void Register() {
 
 template <uint16_t FORMAT_NUMBER>
 std::unique_ptr<IndexRecord> MakeRecordEntry() {
-  auto entry = Make<RecordEntry>();
-  entry->Init(RecordEntry::LayoutOfFormat(FORMAT_NUMBER));
-  return entry;
+  return std::make_unique<RecordEntry>(FORMAT_NUMBER);
 }
 
 template <uint16_t... FORMAT_NUMBERS>

@@ -9,24 +9,25 @@ namespace {
 // With the top bit set, no text of ASCII characters scrambles to a zero byte.
 constexpr uint8_t PASSWORD_MASK = 0xA5;
 
-bool NegatesPasswords() { return CurrentFormatNumber() == OLDEST_FILE_FORMAT; }
+bool NegatesPasswords(uint16_t format_number) { return format_number == OLDEST_FILE_FORMAT; }
 
-std::string Scramble(std::string_view text) {
+std::string Scramble(std::string_view text, uint16_t format_number) {
+  const bool negates = NegatesPasswords(format_number);
   std::string scrambled(text);
   for (size_t i = 0; i < text.size(); ++i) {
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    scrambled[i] =
-        static_cast<char>(NegatesPasswords() ? -text[i] : text[i] ^ next ^ PASSWORD_MASK);
+    scrambled[i] = static_cast<char>(negates ? -text[i] : text[i] ^ next ^ PASSWORD_MASK);
   }
   return scrambled;
 }
 
 // Undoes the scramble from the end, where the following byte is known.
-std::string Unscramble(std::string_view scrambled) {
+std::string Unscramble(std::string_view scrambled, uint16_t format_number) {
+  const bool negates = NegatesPasswords(format_number);
   std::string text(scrambled);
   char next = '\0';
   for (size_t i = text.size(); i-- > 0;) {
-    next = static_cast<char>(NegatesPasswords() ? -text[i] : text[i] ^ next ^ PASSWORD_MASK);
+    next = static_cast<char>(negates ? -text[i] : text[i] ^ next ^ PASSWORD_MASK);
     text[i] = next;
   }
   return text;
@@ -52,23 +53,24 @@ bool SecurityEntry::Merge(PageStore&, PageStore&, const IndexRecord& other) {
   return true;
 }
 
-void SecurityEntry::SetPassword(std::string_view text) {
-  std::string scrambled = Scramble(text);
+void SecurityEntry::SetPassword(std::string_view text, uint16_t format_number) {
+  std::string scrambled = Scramble(text, format_number);
   if (text.size() > MAX_PASSWORD_LENGTH || scrambled.find('\0') != std::string::npos) {
     Throw(IMPOSSIBLE_ARGUMENT);
   }
   password = std::move(scrambled);
 }
 
-void SecurityEntry::CheckPassword(std::string_view text) const {
+void SecurityEntry::CheckPassword(std::string_view text, uint16_t format_number) const {
   if (password.empty()) return;
-  const std::string expected = Unscramble(password);
+  const bool negates = NegatesPasswords(format_number);
+  const std::string expected = Unscramble(password, format_number);
   const size_t common = std::min(text.size(), expected.size());
   if (text.substr(0, common) != expected.substr(0, common)) {
-    Raise(Message::LOGIN_FAILED, NegatesPasswords() ? Site{709} : Site{725});
+    Raise(Message::LOGIN_FAILED, negates ? Site{709} : Site{725});
   }
   if (text.size() != expected.size()) {
-    Raise(Message::LOGIN_FAILED, NegatesPasswords() ? Site{715} : Site{731});
+    Raise(Message::LOGIN_FAILED, negates ? Site{715} : Site{731});
   }
 }
 

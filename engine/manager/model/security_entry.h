@@ -25,12 +25,13 @@ class SecurityEntry final : public IndexRecord {
   void Bind(const Language& language) override { name.Bind(language); }
   bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
 
-  // The caller folds `text` to lower case. A password that is too long, or whose scrambled form
-  // would hold a zero byte and so be cut short, is an impossible argument.
-  void SetPassword(std::string_view text);
+  // The caller folds `text` to lower case. The scramble is that of the infobase's format number. A
+  // password that is too long, or whose scrambled form would hold a zero byte and so be cut short,
+  // is an impossible argument.
+  void SetPassword(std::string_view text, uint16_t format_number);
 
   // Raises "login failed" unless `text` is the password or the account has none.
-  void CheckPassword(std::string_view text) const;
+  void CheckPassword(std::string_view text, uint16_t format_number) const;
 
   // Not stored: it chooses the tree, so that a shadow has accounts beside those of its master.
   bool of_shadow = false;

@@ -15,7 +15,7 @@ namespace {
 // Takes the contents of `records` out of the index, or enters them.
 void ChangeIndexOf(VirezuduManager& manager, HitSet records, HitChange change) {
   while (const auto position = records.Next()) {
-    RecordEntry record(*position);
+    RecordEntry record(manager.FormatNumber(), *position);
     if (!manager.FindEntryPart(record, CHANGED_CONTENT)) continue;
     const IndexedContent content{manager.Layer(record.layer), record.content};
     if (change == HitChange::ADD) {

@@ -10,7 +10,7 @@ namespace kestrune::engine {
 // Raises "not found" at `site` when there is no record at `tumbler`.
 inline RecordEntry RequiredRecord(const VirezuduManager& manager, const Tumbler& tumbler,
                                   Site site) {
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   if (!FindRecordEntry(manager, tumbler, record)) Raise(Message::NOT_FOUND, site);
   return record;
 }

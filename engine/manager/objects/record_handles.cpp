@@ -15,7 +15,7 @@ namespace {
 
 // A record made at the place of one destroyed since the last commit inherits that one's origin.
 uint32_t OriginOfPlace(const VirezuduManager& manager, const Tumbler& tumbler) {
-  RecordEntry marker(tumbler);
+  RecordEntry marker(manager.FormatNumber(), tumbler);
   marker.layer = manager.TopIndex();
   return marker.Find(manager.TopStore()) ? marker.origin : 0;
 }
@@ -39,7 +39,7 @@ void AddRecord(VirezuduManager& manager, RecordEntry& record) {
 void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
   if (manager.WritableIndex() != SHADOW_LAYER || !RecordEntry::HasRecordIds(manager.FormatNumber()))
     return;
-  RecordEntry master(record.tumbler);
+  RecordEntry master(manager.FormatNumber(), record.tumbler);
   const bool first_rewrite =
       manager.FindEntryPart(master, CHANGED_CONTENT) && master.layer == BASE_LAYER;
   if (!first_rewrite || !master.content) return;
@@ -50,7 +50,7 @@ void KeepBaseCopy(VirezuduManager& manager, RecordEntry& record) {
 }
 
 void CommitRecord(VirezuduManager& manager, const RecordBeingWritten& written) {
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   if (!FindRecordEntry(manager, written.tumbler, record) || record.record_id != written.record_id) {
     ThrowTraced("imrecord", 417, IMPOSSIBLE_ARGUMENT);
   }
@@ -73,7 +73,7 @@ void feCreateRecord(VirezuduManager& manager, protocol::CreateRecordBlock& block
   manager.RequireWriteAccess(Site{88});
   manager.RefreshLayerCaches();
 
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   record.level_id = block.level_id;
   manager.RunUnitOfWork([&] {
     if (record.level_id != DEFAULT_LEVEL_ID) RequiredLevel(manager, record.level_id, Site{110});
@@ -96,7 +96,7 @@ void feOpenRecord(VirezuduManager& manager, protocol::OpenRecordBlock& block) {
     manager.RequireWriteAccess(Site{214});
     manager.RefreshLayerCaches();
   }
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   const auto open = [&]() -> std::unique_ptr<RecordContent> {
     if (!FindRecordEntry(manager, TumblerOf(block.path), record))
       Raise(Message::RECORD_NOT_FOUND, Site{226});

@@ -25,7 +25,7 @@ std::optional<Tumbler> ScanForRecordId(const VirezuduManager& manager, uint32_t 
     found = record.tumbler;
     return true;
   });
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   manager.SeekAndStep(record, matcher, 0, true, SeekMode::FIRST);
   return found;
 }
@@ -43,14 +43,14 @@ IndexedContent ContentOf(const VirezuduManager& manager, const RecordEntry& reco
   if (record.layer == BASE_LAYER || Carries(record, CHANGED_CONTENT)) {
     return {manager.Layer(record.layer), record.content, record.level_id};
   }
-  RecordEntry holder(record.tumbler);
+  RecordEntry holder(manager.FormatNumber(), record.tumbler);
   if (!manager.FindEntryPart(holder, CHANGED_CONTENT)) return {.level_id = record.level_id};
   return {manager.Layer(holder.layer), holder.content, record.level_id};
 }
 
 bool OpenRecordContent(const VirezuduManager& manager, const Tumbler& tumbler,
                        RecordReader& reader) {
-  RecordEntry record(tumbler);
+  RecordEntry record(manager.FormatNumber(), tumbler);
   if (!manager.FindEntryPart(record, CHANGED_CONTENT) || !record.content) return false;
   reader.Open(*manager.Layer(record.layer), record.content);
   return true;
@@ -58,7 +58,7 @@ bool OpenRecordContent(const VirezuduManager& manager, const Tumbler& tumbler,
 
 Tumbler NextRecordTumbler(const VirezuduManager& manager, const Tumbler& tumbler) {
   Tumbler next;
-  RecordEntry record(tumbler);
+  RecordEntry record(manager.FormatNumber(), tumbler);
   manager.ForEachEntry(record, [&] {
     if (record.tumbler > tumbler) next = record.tumbler;
     return next.IsEmpty();

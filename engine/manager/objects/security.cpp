@@ -84,7 +84,8 @@ void feLogIn(VirezuduManager& manager, PasswordBlock& block) {
   const SecurityEntry user =
       UserOrGuest(manager, RequiredName(block.user_name, 438), block.header, Site{452});
   const bool as_guest = block.header.status == FE_STATUS_GUEST_ACCESS;
-  user.CheckPassword(as_guest ? "" : manager.GetLanguage().ToLower(TextArgument(block.password)));
+  user.CheckPassword(as_guest ? "" : manager.GetLanguage().ToLower(TextArgument(block.password)),
+                     manager.FormatNumber());
   if (manager.IsShadow() &&
       !Accounts::OfMaster(manager).Find(manager.GetTextModel().ShadowName(), ACCOUNT_USER)) {
     Raise(Message::ACCOUNT_REFUSED, Site{471});
@@ -166,7 +167,8 @@ void feSetPassword(VirezuduManager& manager, PasswordBlock& block) {
   SecurityEntry user = accounts.Get(name, ACCOUNT_USER, Site{488});
   if (accounts.IsUser(user, manager.GetTextModel().GuestName()))
     Raise(Message::GUEST_TAKES_NO_PASSWORD, Site{493});
-  user.SetPassword(manager.GetLanguage().ToLower(TextArgument(block.password)));
+  user.SetPassword(manager.GetLanguage().ToLower(TextArgument(block.password)),
+                   manager.FormatNumber());
   manager.WriteEntry(user);
 }
 

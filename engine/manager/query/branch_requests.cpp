@@ -46,7 +46,7 @@ bool NarrowToFirstMember(const VirezuduManager& manager, uint32_t level_id, cons
 
 // None for a record that is no heading. A record that does not exist is an impossible argument.
 std::optional<Branch> FindBranch(VirezuduManager& manager, const RecordPath* path) {
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   if (!FindRecordEntry(manager, TumblerOf(path), record)) Throw(IMPOSSIBLE_ARGUMENT);
   if (record.level_id == DEFAULT_LEVEL_ID) return std::nullopt;
 

@@ -31,7 +31,7 @@ ItemDefinition ClaimedGroup(VirezuduManager& manager, uint32_t item_id, Site mis
 // The record's side of a membership. False when there is no such record.
 bool ChangeGroupsOfRecord(VirezuduManager& manager, const Tumbler& tumbler, uint32_t item_id,
                           HitChange change) {
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   if (!FindRecordEntry(manager, tumbler, record)) return false;
 
   const Tumbler position{item_id};
@@ -110,7 +110,7 @@ void feDestroyGroup(VirezuduManager& manager, protocol::ItemIdBlock& block) {
 void feEnumRecordGroups(VirezuduManager& manager, protocol::EnumRecordGroupsBlock& block) {
   const protocol::GroupCallback callback = Required(block.callback);
   const auto tumbler = ObjectOf<QueryView>(block.header.target).SeekHit(block.index);
-  RecordEntry record;
+  RecordEntry record(manager.FormatNumber());
   if (!tumbler || !FindRecordEntry(manager, *tumbler, record)) {
     ThrowTraced("imgroup", 68, IMPOSSIBLE_ARGUMENT);
   }

@@ -22,7 +22,8 @@ namespace {
 // may have changed the entries, which are then sought afresh; so does Forget.
 class ContentOpener {
  public:
-  explicit ContentOpener(const VirezuduManager& manager) : manager_(manager) {}
+  explicit ContentOpener(const VirezuduManager& manager)
+      : manager_(manager), entry_(manager.FormatNumber()), target_(manager.FormatNumber()) {}
 
   // False when the record has no content.
   bool Open(const Tumbler& position, RecordReader& reader) {

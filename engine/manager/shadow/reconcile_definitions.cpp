@@ -123,7 +123,7 @@ bool EnterName(ReconcileContext& context, const Definition& definition) {
 // A shadow's name entries follow from its definitions, so they are simply made again.
 template <typename Definition, typename Name>
 void RebuildNames(ReconcileContext& context) {
-  DropAllEntries<Name>(context.shadow);
+  DropAllEntries(context.shadow, Name());
 
   const auto gives_up_name = [](const Definition& entry) {
     return !(entry.flags & ENTRY_WRITTEN) && (entry.flags & (ENTRY_HIDES | CHANGED_NAME));

@@ -126,13 +126,13 @@ class Reindexer {
 };
 
 void Reindexer::Reindex(const Tumbler& position) {
-  RecordEntry master(position);
+  RecordEntry master(manager_.FormatNumber(), position);
   if (master.Find(context_.master)) {
     const LayerStack::Window as_it_was_indexed(manager_, BASE_LAYER, BASE_LAYER);
     Change(master, HitChange::REMOVE);
   }
 
-  RecordEntry record;
+  RecordEntry record(manager_.FormatNumber());
   const bool exists = FindRecordEntry(manager_, position, record);
   const bool is_own = exists && record.layer == SHADOW_LAYER;
   if (is_own) {

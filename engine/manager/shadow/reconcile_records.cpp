@@ -26,7 +26,7 @@ enum Work : uint16_t {
 };
 
 std::optional<RecordEntry> EntryAt(PageStore& store, uint16_t layer, const Tumbler& position) {
-  RecordEntry entry(position);
+  RecordEntry entry(store.Form().format_number, position);
   entry.layer = layer;
   if (!entry.Find(store)) return std::nullopt;
   return entry;
@@ -34,7 +34,7 @@ std::optional<RecordEntry> EntryAt(PageStore& store, uint16_t layer, const Tumbl
 
 // The first key behind `position` in one layer, be it a marker's; the end mark if there is none.
 Tumbler NextKey(PageStore& store, uint16_t layer, const Tumbler& position) {
-  RecordEntry entry(position);
+  RecordEntry entry(store.Form().format_number, position);
   entry.layer = layer;
   BTreeCursor cursor;
   cursor.Seek(store, entry.GetRoot(store), SeekMode::KEY, entry);
@@ -52,7 +52,11 @@ void Mark(RecordEntry& record) {
 class RecordReconciler {
  public:
   explicit RecordReconciler(ReconcileContext& context)
-      : context_(context), manager_(context.manager), shadow_(context.shadow) {}
+      : context_(context),
+        manager_(context.manager),
+        shadow_(context.shadow),
+        deferred_(shadow_, RecordEntry(manager_.FormatNumber())),
+        changed_(shadow_, RecordEntry(manager_.FormatNumber())) {}
 
   void Run();
 
@@ -92,8 +96,8 @@ void RecordReconciler::Run() {
   IndexMastersIds();
   context_.Report(PROGRESS_MASTER_IDS);
 
-  ReconcileSorter<RecordEntry> collected;
-  RecordEntry entry;
+  ReconcileSorter<RecordEntry> collected(shadow_, RecordEntry(manager_.FormatNumber()));
+  RecordEntry entry(manager_.FormatNumber());
   entry.layer = SHADOW_LAYER;
   entry.ForEach(shadow_, [&] {
     const std::optional<uint16_t> work = Decide(entry);
@@ -122,8 +126,9 @@ void RecordReconciler::IndexMastersIds() {
   if (RecordIdEntry::IsKept(manager_.FormatNumber()) ||
       !RecordEntry::HasRecordIds(manager_.FormatNumber()))
     return;
-  id_index_.emplace().BeginLevel();
-  RecordEntry record;
+  id_index_.emplace().SetForm(shadow_.Form());
+  id_index_->BeginLevel();
+  RecordEntry record(manager_.FormatNumber());
   record.ForEach(context_.master, [&] {
     RecordIdEntry id;
     id.SetFromRecordKey(record);
@@ -288,8 +293,8 @@ void RecordReconciler::Place(const RecordEntry& record) {
 
 // They follow from the record entries, so they are simply made again.
 void RecordReconciler::RebuildIdEntries() {
-  DropAllEntries<RecordIdEntry>(shadow_);
-  RecordEntry record;
+  DropAllEntries(shadow_, RecordIdEntry());
+  RecordEntry record(manager_.FormatNumber());
   record.layer = SHADOW_LAYER;
   record.ForEach(shadow_, [&] {
     RecordIdEntry id;

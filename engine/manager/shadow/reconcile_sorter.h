@@ -9,11 +9,13 @@
 
 namespace kestrune::engine {
 
-// Holds entries of a shadow's layer, with their flags, packed into pages of the pool.
+// Holds entries of a shadow's layer, with their flags, packed as in the shadow's store into pages
+// of the pool.
 template <typename Entry>
 class ReconcileSorter {
  public:
-  explicit ReconcileSorter(Entry blank = {}) : entry_(std::move(blank)) {}
+  explicit ReconcileSorter(const PageStore& shadow, Entry blank = {})
+      : entry_(std::move(blank)), tree_(pool_, shadow.Form()) {}
 
   // Of two entries with one key the first stays.
   void Add(Entry entry) {
@@ -34,14 +36,14 @@ class ReconcileSorter {
  private:
   Entry entry_;
   PoolAllocator pool_;
-  KeyTree tree_{pool_};
+  KeyTree tree_;
 };
 
 // Calls `apply` with each entry of the class of `entry` that `collect` has chosen, as `collect`
 // left it. Only `apply` may change that class's tree.
 template <typename Entry, typename Collect, typename Apply>
 void CollectAndApply(PageStore& shadow, Entry entry, Collect collect, Apply apply) {
-  ReconcileSorter<Entry> sorter(entry);
+  ReconcileSorter<Entry> sorter(shadow, entry);
   entry.layer = SHADOW_LAYER;
   entry.ForEach(shadow, [&] {
     if (collect(entry)) sorter.Add(entry);
@@ -61,9 +63,10 @@ inline void DropEntry(PageStore& shadow, IndexRecord& entry) {
   entry.FreeBlocks(shadow);
 }
 
+// Drops every entry of the class of each blank entry, class by class.
 template <typename... Entries>
-void DropAllEntries(PageStore& shadow) {
-  (ApplyToAll(shadow, Entries(), [&](Entries& entry) { DropEntry(shadow, entry); }), ...);
+void DropAllEntries(PageStore& shadow, Entries... blanks) {
+  (ApplyToAll(shadow, std::move(blanks), [&](Entries& entry) { DropEntry(shadow, entry); }), ...);
 }
 
 }  // namespace kestrune::engine

@@ -175,7 +175,7 @@ void RenumberTakenIds(ReconcileContext& context) {
 
   RenameFormats(context.shadow, items);
   HitSetWriter positions;
-  ApplyToAll(context.shadow, RecordEntry(), [&](RecordEntry& record) {
+  ApplyToAll(context.shadow, RecordEntry(context.manager.FormatNumber()), [&](RecordEntry& record) {
     if (Carries(record, CHANGED_LEVEL)) record.level_id = items.Of(record.level_id);
     RenumberGroups(context.shadow, record.hits.added, items);
     RenumberContent(context, record, items, resources);

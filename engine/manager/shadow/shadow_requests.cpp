@@ -134,7 +134,6 @@ void feCommitToLowerLayer(VirezuduManager& manager, TransactionBlock& block) {
 }
 
 bool FinishCommitToMaster(VirezuduManager& manager) {
-  const SharedVirezuduCall call = manager.Shared(BASE_LAYER).BeginCall();
   PageStore& shadow = manager.WritableStore();
   CommitReceipt receipt(manager.WritableFile().Identity());
   const bool finished = RetryWhenDisturbed([&] {
@@ -146,9 +145,10 @@ bool FinishCommitToMaster(VirezuduManager& manager) {
     LevelGuard level(shadow);
     shadow.BeginWrite();
     if (shadow.GetRoot(ROOT_COMMIT_TICKET) != ticket) return false;  // Another user was quicker.
-    DropAllEntries<LevelDefinition, LevelIndexEntry, RecordEntry, RecordIdEntry, ItemDefinition,
-                   ItemNameEntry, ResourceEntry, ResourceNameEntry, FieldWordEntry, FieldLongEntry,
-                   FieldNumberEntry>(shadow);
+    DropAllEntries(shadow, LevelDefinition(), LevelIndexEntry(),
+                   RecordEntry(manager.FormatNumber()), RecordIdEntry(), ItemDefinition(),
+                   ItemNameEntry(), ResourceEntry(), ResourceNameEntry(), FieldWordEntry(),
+                   FieldLongEntry(), FieldNumberEntry());
     shadow.SetRoot(ROOT_COMMIT_TICKET, 0);
     shadow.SetRoot(ROOT_MASTER_STAMP, receipt.master_stamp);
     level.Commit();

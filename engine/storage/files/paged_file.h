@@ -10,6 +10,7 @@
 #include "engine/storage/files/file_header.h"
 #include "engine/storage/files/transaction_log.h"
 #include "engine/storage/pages/disk_page.h"
+#include "engine/storage/pages/stored_form.h"
 
 namespace kestrune::engine {
 
@@ -37,6 +38,7 @@ class PagedFile : public EngineObject {
   uint16_t Format() const { return description_.format; }  // 10, 15 or 16.
   const std::array<uint16_t, 3>& CreationValues() const { return description_.creation_values; }
   bool HasWideIds() const { return description_.creation_values[2] != 0; }
+  StoredForm Form() const { return {Format(), HasWideIds()}; }
 
   // Raises "damaged page" if the check word is wrong. A `log` first gets the stored image.
   void ReadPage(PageNumber number, PageBytes page, TransactionLog* log = nullptr);

@@ -148,14 +148,14 @@ BTree::Position BTree::Last() const {
 bool BTree::Find(TypedRecord& record) const {
   const Position position = Seek(record);
   if (position.comparison != 0) return false;
-  record.Unpack(LeafPage(position.leaf.Data()).Entry(position.index));
+  record.Unpack(LeafPage(position.leaf.Data()).Entry(position.index), store_.Form());
   return true;
 }
 
 void BTree::Store(const TypedRecord& record, bool replace) {
-  if (record.PackedSize() > MAX_ENTRY_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
+  if (record.PackedSize(store_.Form()) > MAX_ENTRY_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
   std::array<uint8_t, MAX_ENTRY_SIZE> buffer;
-  const ByteView entry(buffer.data(), record.Pack(buffer));
+  const ByteView entry(buffer.data(), record.Pack(buffer, store_.Form()));
 
   if (root_ == 0) {
     const PinnedPage page = PinnedPage::New(store_);
@@ -288,13 +288,13 @@ void BTree::Scan(SeekMode start, TypedRecord& record, const ScanCallback& callba
   int32_t moved = 1;
   while (walker.IsOnEntry()) {
     if (access == PageAccess::WRITE) walker.PinForWriting();
-    record.Unpack(walker.Entry());
+    record.Unpack(walker.Entry(), store_.Form());
     bool rewrite = false;
     const int32_t steps = callback(moved, rewrite);
     if (rewrite) {
       walker.PinForWriting();
-      if (record.PackedSize() != walker.Entry().size()) Throw(IMPOSSIBLE_ARGUMENT);
-      record.Pack(walker.Entry());
+      if (record.PackedSize(store_.Form()) != walker.Entry().size()) Throw(IMPOSSIBLE_ARGUMENT);
+      record.Pack(walker.Entry(), store_.Form());
     }
     if (steps == 0) return;
     moved = walker.Advance(steps);

@@ -11,6 +11,7 @@ KeyMatch BeyondRange(bool forward) { return forward ? KeyMatch::PAST : KeyMatch:
 int BTreeCursor::Seek(PageStore& store, uint32_t root, SeekMode mode, IndexRecord& record) {
   record_ = &record;
   layer_ = record.layer;
+  form_ = store.Form();
   const int result = walker_.Seek(store, root, mode, record);
   seek_result_ = root == 0 ? 0 : result;
   if (seek_result_ < 0) walker_.Step(false);
@@ -20,7 +21,7 @@ int BTreeCursor::Seek(PageStore& store, uint32_t root, SeekMode mode, IndexRecor
 IndexRecord* BTreeCursor::Record() {
   if (!walker_.IsOnEntry()) return nullptr;
   record_->layer = layer_;
-  record_->Unpack(walker_.Entry());
+  record_->Unpack(walker_.Entry(), form_);
   return record_;
 }
 

@@ -52,6 +52,7 @@ class BTreeCursor : public EngineObject {
   LeafWalker walker_;
   IndexRecord* record_ = nullptr;
   uint16_t layer_ = BASE_LAYER;
+  StoredForm form_;
   int seek_result_ = 0;
 };
 

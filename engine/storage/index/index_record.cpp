@@ -103,7 +103,7 @@ void IndexRecord::ForEach(PageStore& store, const std::function<void()>& visit) 
   walker.Seek(store, GetRoot(store), SeekMode::FIRST, *this);
   for (bool more = walker.IsOnEntry(); more; more = walker.Step(true)) {
     layer = own_layer;
-    Unpack(walker.Entry());
+    Unpack(walker.Entry(), store.Form());
     visit();
   }
 }

@@ -44,13 +44,13 @@ struct [[gnu::packed]] KeyTree::Node {
     return Balance(sorted);
   }
 
-  void Show(TypedRecord& record, const Callback& callback) {
-    record.Unpack(Entry());
+  void Show(TypedRecord& record, StoredForm form, const Callback& callback) {
+    record.Unpack(Entry(), form);
     bool changed = false;
     callback(changed);
     if (!changed) return;
-    if (record.PackedSize() != size) Throw(IMPOSSIBLE_ARGUMENT);
-    record.Pack(Entry());
+    if (record.PackedSize(form) != size) Throw(IMPOSSIBLE_ARGUMENT);
+    record.Pack(Entry(), form);
   }
 
   Node* left;
@@ -82,11 +82,11 @@ bool KeyTree::TryInsert(const TypedRecord& record) {
     }
   }
 
-  const auto size = static_cast<uint32_t>(record.PackedSize());
+  const auto size = static_cast<uint32_t>(record.PackedSize(form_));
   void* memory = allocator_.Allocate(sizeof(Node) + size);
   if (!memory) throw std::bad_alloc();
   Node* added = new (memory) Node{nullptr, nullptr, size};
-  record.Pack(added->Entry());
+  record.Pack(added->Entry(), form_);
   if (levels == 0) {
     root_ = added;
   } else if (order < 0) {
@@ -122,7 +122,7 @@ bool KeyTree::FindAndUpdate(TypedRecord& record, const Callback& callback) {
   for (Node* node = root_; node;) {
     const int order = record.Compare(node->Entry());
     if (order == 0) {
-      node->Show(record, callback);
+      node->Show(record, form_, callback);
       return true;
     }
     node = order < 0 ? node->left : node->right;
@@ -134,7 +134,7 @@ void KeyTree::Walk(TypedRecord& record, const Callback& callback) {
   const uint16_t layer = record.layer;  // The callback may use the record on another layer.
   Node::InOrder(root_, [&](Node& node) {
     record.layer = layer;
-    node.Show(record, callback);
+    node.Show(record, form_, callback);
   });
 }
 

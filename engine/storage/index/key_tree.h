@@ -7,8 +7,8 @@
 
 namespace kestrune::engine {
 
-// A binary search tree in memory of packed records of one layout and one layer. It is not balanced
-// as it grows; a path of more than 64 levels has the crooked part rebuilt.
+// A binary search tree in memory of packed records of one layout, one layer and one stored form. It
+// is not balanced as it grows; a path of more than 64 levels has the crooked part rebuilt.
 class KeyTree {
  public:
   // Called with the entry in the caller's record. Setting `changed` packs the record back, and it
@@ -16,7 +16,7 @@ class KeyTree {
   using Callback = std::function<void(bool& changed)>;
 
   // The allocator must outlive the tree.
-  explicit KeyTree(HeapAllocator& allocator) : allocator_(allocator) {}
+  KeyTree(HeapAllocator& allocator, StoredForm form) : allocator_(allocator), form_(form) {}
   KeyTree(const KeyTree&) = delete;
   KeyTree& operator=(const KeyTree&) = delete;
   ~KeyTree() { Clear(); }
@@ -46,6 +46,7 @@ class KeyTree {
   void StraightenPath(std::span<Node* const> path);
 
   HeapAllocator& allocator_;
+  const StoredForm form_;
   Node* root_ = nullptr;
   size_t count_ = 0;
 };

@@ -10,24 +10,24 @@ namespace {
 constexpr uint16_t LAST_FORMAT_WITH_O_IN_BASE_LAYER = 15;
 constexpr std::string_view LETTERS_THAT_END_A_KEY_COPY = "ciRropst";
 
-// Whether a record of `layer` stores fields of this letter.
-bool IsStored(char letter, uint16_t layer) {
+// Whether a record of `layer` stores fields of this letter in `form`.
+bool IsStored(char letter, uint16_t layer, StoredForm form) {
   if (letter == 'm') return layer == MEMORY_LAYER;
   if (letter != 'o') return true;
-  return layer != BASE_LAYER || CurrentFormatNumber() <= LAST_FORMAT_WITH_O_IN_BASE_LAYER;
+  return layer != BASE_LAYER || form.format_number <= LAST_FORMAT_WITH_O_IN_BASE_LAYER;
 }
 
 // Calls visit(address, category) for each address that a record of `layer` stores in the field.
 template <typename Visit>
-void ForEachAddress(char letter, FieldRef field, uint16_t layer, Visit visit) {
+void ForEachAddress(char letter, FieldRef field, uint16_t layer, StoredForm form, Visit visit) {
   if (letter == 'i') {
     HitLists& lists = field.As<HitLists>();
     visit(lists.added, BlockCategory::HIT_LISTS);
-    if (IsWideIdFormat()) visit(lists.spare, BlockCategory::HIT_LISTS);
+    if (form.wide_ids) visit(lists.spare, BlockCategory::HIT_LISTS);
     if (layer != BASE_LAYER) visit(lists.removed, BlockCategory::HIT_LISTS);
   } else if (letter == 'R') {
     visit(field.As<BlockAddress>(), BlockCategory::RESOURCE_DATA);
-  } else if (letter == 'r' || (letter == 'o' && IsStored(letter, layer))) {
+  } else if (letter == 'r' || (letter == 'o' && IsStored(letter, layer, form))) {
     visit(field.As<BlockAddress>(), BlockCategory::RECORD_CONTENT);
   }
 }
@@ -64,7 +64,7 @@ void CopyField(char letter, FieldRef from, FieldRef to) {
   }
 }
 
-void UnpackField(char letter, FieldRef field, uint16_t layer, ByteView& in) {
+void UnpackField(char letter, FieldRef field, uint16_t layer, StoredForm form, ByteView& in) {
   switch (letter) {
     case 'D':                     field.Set(TakeDouble(in)); break;
     case 'L': case 'l': case 'm': field.Set(ReadVarint(in)); break;
@@ -79,14 +79,14 @@ void UnpackField(char letter, FieldRef field, uint16_t layer, ByteView& in) {
     }
     default:
       ClearAddresses(letter, field);
-      ForEachAddress(letter, field, layer, [&](BlockAddress& address, BlockCategory) {
+      ForEachAddress(letter, field, layer, form, [&](BlockAddress& address, BlockCategory) {
         address = ReadBlockAddress(in);
       });
   }
 }
 
 template <typename Out>
-void PackField(char letter, FieldRef field, uint16_t layer, Out& out) {
+void PackField(char letter, FieldRef field, uint16_t layer, StoredForm form, Out& out) {
   switch (letter) {
     case 'D':                     return out.Raw({&field.As<uint8_t>(), sizeof(double)});
     case 'L': case 'l': case 'm': return out.Varint(field.Get<uint32_t>());
@@ -103,7 +103,7 @@ void PackField(char letter, FieldRef field, uint16_t layer, Out& out) {
       out.Varint(static_cast<uint32_t>(field.As<Bytes>().size()));
       return out.Raw(field.As<Bytes>());
     default:
-      ForEachAddress(letter, field, layer, [&](BlockAddress address, BlockCategory) {
+      ForEachAddress(letter, field, layer, form, [&](BlockAddress address, BlockCategory) {
         out.Address(address);
       });
   }
@@ -134,10 +134,10 @@ struct BufferWriter {
 };
 
 template <typename Out>
-size_t PackInto(const TypedRecord& record, Out out) {
+size_t PackInto(const TypedRecord& record, StoredForm form, Out out) {
   for (const RecordField& field : record.GetLayout().fields) {
-    if (IsStored(field.letter, record.layer)) {
-      PackField(field.letter, {field, record}, record.layer, out);
+    if (IsStored(field.letter, record.layer, form)) {
+      PackField(field.letter, {field, record}, record.layer, form, out);
     }
   }
   if (record.layer != BASE_LAYER) out.Byte(static_cast<uint8_t>(record.flags));
@@ -153,20 +153,24 @@ void TypedRecord::Init(const RecordLayout& layout) {
   for (const RecordField& field : layout.fields) ClearField(field.letter, {field, *this});
 }
 
-size_t TypedRecord::PackedSize() const { return PackInto(*this, SizeCounter{}); }
+size_t TypedRecord::PackedSize(StoredForm form) const {
+  return PackInto(*this, form, SizeCounter{});
+}
 
-size_t TypedRecord::Pack(ByteSpan out) const { return PackInto(*this, BufferWriter{out}); }
+size_t TypedRecord::Pack(ByteSpan out, StoredForm form) const {
+  return PackInto(*this, form, BufferWriter{out});
+}
 
-Bytes TypedRecord::Pack() const {
-  Bytes packed(PackedSize());
-  Pack(packed);
+Bytes TypedRecord::Pack(StoredForm form) const {
+  Bytes packed(PackedSize(form));
+  Pack(packed, form);
   return packed;
 }
 
-void TypedRecord::Unpack(ByteView packed) {
+void TypedRecord::Unpack(ByteView packed, StoredForm form) {
   for (const RecordField& field : layout_->fields) {
-    if (IsStored(field.letter, layer)) {
-      UnpackField(field.letter, {field, *this}, layer, packed);
+    if (IsStored(field.letter, layer, form)) {
+      UnpackField(field.letter, {field, *this}, layer, form, packed);
     } else {
       ClearField(field.letter, {field, *this});
     }
@@ -185,7 +189,7 @@ void TypedRecord::CopyFields(const TypedRecord& source, bool key_only) {
 
 void TypedRecord::FreeBlocks(PageStore& store) {
   for (const RecordField& field : layout_->fields) {
-    ForEachAddress(field.letter, {field, *this}, layer,
+    ForEachAddress(field.letter, {field, *this}, layer, store.Form(),
                    [&](BlockAddress& address, BlockCategory category) {
                      FreeBlockChain(store, std::exchange(address, {}), category);
                    });

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/storage/index/record_layout.h"
-#include "engine/storage/index/request_globals.h"
+#include "engine/storage/pages/stored_form.h"
 #include "platform/system/bytes.h"
 
 namespace kestrune::engine {
@@ -25,7 +25,8 @@ constexpr bool IsDeletionMarker(uint16_t flags) {
 
 // The base of everything that is kept in an index. A derived class has the fields, and its layout
 // describes them. The packed form is the fields in the layout's order and, above layer 0, the low
-// byte of the flags. Reading packed bytes that end too soon raises "damaged page".
+// byte of the flags; the layer and the stored form decide which fields are in it. Reading packed
+// bytes that end too soon raises "damaged page".
 class TypedRecord {
  public:
   // The derived class gives its fields their first values.
@@ -36,14 +37,14 @@ class TypedRecord {
   // Binds the record to a layout of its class, and clears layer, flags and every field.
   void Init(const RecordLayout& layout);
 
-  size_t PackedSize() const;
+  size_t PackedSize(StoredForm form) const;
 
   // Writes the packed form at the start of `out`, and returns its size.
-  size_t Pack(ByteSpan out) const;
-  Bytes Pack() const;
+  size_t Pack(ByteSpan out, StoredForm form) const;
+  Bytes Pack(StoredForm form) const;
 
-  // The record's layer decides which fields are read. Those it lacks are cleared.
-  void Unpack(ByteView packed);
+  // The fields that the packed form lacks are cleared.
+  void Unpack(ByteView packed, StoredForm form);
 
   // The order of this record's key against a packed entry or separator: negative when before it.
   int Compare(ByteView packed) const;
@@ -61,7 +62,7 @@ class TypedRecord {
   void CopyKey(const TypedRecord& source) { CopyFields(source, true); }
   void CopyAll(const TypedRecord& source) { CopyFields(source, false); }
 
-  // Frees every chain that the record's addresses name, and clears them.
+  // Frees every chain that the record's addresses name in `store`, and clears them.
   void FreeBlocks(PageStore& store);
 
   // Clears the addresses and leaves their chains alone.

@@ -8,6 +8,7 @@
 
 #include "engine/storage/pages/disk_page.h"
 #include "engine/storage/pages/page_pool.h"
+#include "engine/storage/pages/stored_form.h"
 #include "engine/storage/support/engine_object.h"
 #include "platform/system/bytes.h"
 
@@ -76,6 +77,14 @@ class PageStore : public EngineObject {
 
   // Returns the listener before it. Null is none.
   virtual PageListener* SetPageListener(PageListener* listener) = 0;
+
+  // How the records in this store are packed. A file's transaction starts with the file's own;
+  // a layer above another file takes that of the bottom file.
+  StoredForm Form() const { return form_; }
+  void SetForm(StoredForm form) { form_ = form; }
+
+ private:
+  StoredForm form_;
 };
 
 // Holds a pin and gives it back on every way out.

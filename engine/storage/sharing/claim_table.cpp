@@ -27,7 +27,7 @@ bool ClaimTable::IsOther(uint16_t owner) const {
 
 void ClaimTable::Claim(engine::Claim& claim) {
   claim.owner = connection_id_;
-  PackedClaim packed{claim.LogType(), claim.Pack()};
+  PackedClaim packed{claim.LogType(), claim.Pack(transaction_.Form())};
   if (transaction_.claims_.contains(packed) && released_.empty()) return;
   PageStore* store = Store(true);
   if (!store) return;
@@ -50,7 +50,7 @@ bool ClaimTable::Release(engine::Claim& claim) {
   PageStore* store = Store(false);
   if (!store || !claim.Find(*store) || claim.owner != connection_id_) return false;
   claim.Delete(*store);
-  released_.emplace_back(claim.LogType(), claim.Pack());
+  released_.emplace_back(claim.LogType(), claim.Pack(transaction_.Form()));
   std::erase(taken_, released_.back());
   return true;
 }
@@ -64,10 +64,10 @@ void ClaimTable::ReleaseAll() {
     if (!claim) continue;
     std::vector<Bytes> own;
     claim->ForEach(*store, [&] {
-      if (claim->owner == connection_id_) own.push_back(claim->Pack());
+      if (claim->owner == connection_id_) own.push_back(claim->Pack(transaction_.Form()));
     });
     for (const Bytes& packed : own) {
-      claim->Unpack(packed);
+      claim->Unpack(packed, transaction_.Form());
       Release(*claim);
     }
   }

@@ -127,7 +127,7 @@ class Transaction final : public PageStore {
   void CloseLog();
   void LogClaim(const PackedClaim& claim);
   void DropUndoRecords();
-  static void ReplayLogRecord(const LogRecord& record, ClaimTable& claims);
+  void ReplayLogRecord(const LogRecord& record, ClaimTable& claims) const;
   void ReleaseClaimsSince(uint64_t log_position);
   void ReleaseAllClaims();
 

@@ -13,6 +13,7 @@ void Transaction::Bind(SharedVirezuduFile& file, std::string_view owner_name, bo
   file_ = &file;
   owner_name_ = owner_name;
   read_only_ = read_only || !file.IsWritable();
+  SetForm(file.Form());
   RefreshStamp();
   if (!read_only_) RequireConnection();
 }
@@ -165,10 +166,10 @@ void Transaction::DropUndoRecords() {
 }
 
 // Takes back the claim that the record tells of.
-void Transaction::ReplayLogRecord(const LogRecord& record, ClaimTable& claims) {
+void Transaction::ReplayLogRecord(const LogRecord& record, ClaimTable& claims) const {
   const auto claim = NewClaimOfLogType(record.type);
   if (!claim) RaiseDamaged();
-  claim->Unpack(record.payload);
+  claim->Unpack(record.payload, Form());
   claims.Release(*claim);
 }
 

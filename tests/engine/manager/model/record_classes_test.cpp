@@ -11,10 +11,6 @@ namespace {
 
 class RecordClasses : public testing::Test {
  protected:
-  void SetUp() override { UseFormat(16); }
-  void TearDown() override { UseFormat(16); }
-  static void UseFormat(uint16_t format) { request_globals = {.format_number = format}; }
-
   test::TestEngine engine_;
   const Language language_ = Language::Load("ENU", 10, 0);
 };
@@ -31,8 +27,7 @@ TEST_F(RecordClasses, ARecordPacksAsItsFormatAndLayerDemand) {
       {16, MEMORY_LAYER, {1, 5, 0, 0, 2, 3, 4, 6, 1, 7, 8, 9, 10, 0x10}},
   };
   for (const auto& [format, layer, packed] : cases) {
-    UseFormat(format);
-    RecordEntry record(Tumbler{5});
+    RecordEntry record(format, Tumbler{5});
     record.layer = layer;
     record.flags = CHANGED_CONTENT;
     record.level_id = 2;
@@ -42,7 +37,7 @@ TEST_F(RecordClasses, ARecordPacksAsItsFormatAndLayerDemand) {
     record.origin = 7;
     record.record_id = 8;
     record.base_copy = {9, 10};
-    EXPECT_EQ(record.Pack(), packed) << format << ' ' << layer;
+    EXPECT_EQ(record.Pack({format}), packed) << format << ' ' << layer;
     EXPECT_EQ(&CreateRecordOfType(record.GetLayout())->GetLayout(), &record.GetLayout());
   }
 }
@@ -64,13 +59,13 @@ TEST_F(RecordClasses, PasswordsAreScrambledAsTheFormatDemands) {
   } cases[] = {{10, "\x9F\x9E", "ERROR 19.709: ", "ERROR 19.715: "},
                {16, "\xA6\xC7", "ERROR 19.725: ", "ERROR 19.731: "}};
   for (const auto& [format, stored, wrong_byte, wrong_length] : cases) {
-    UseFormat(format);
     SecurityEntry account;
     const auto check = [&](std::string_view text) {
-      return ResultOf([&] { account.CheckPassword(text); }) ? std::string(LastErrorText()) : "";
+      return ResultOf([&] { account.CheckPassword(text, format); }) ? std::string(LastErrorText())
+                                                                    : "";
     };
     EXPECT_EQ(check("anything"), "");
-    account.SetPassword("ab");
+    account.SetPassword("ab", format);
     EXPECT_EQ(account.password, stored);
     EXPECT_EQ(check("ab"), "");
     EXPECT_EQ(check("ac"), wrong_byte);
@@ -79,10 +74,10 @@ TEST_F(RecordClasses, PasswordsAreScrambledAsTheFormatDemands) {
   }
 
   SecurityEntry account;
-  account.SetPassword(std::string(27, 'a'));
+  account.SetPassword(std::string(27, 'a'), 16);
   for (const std::string& unfit :
        {std::string(28, 'a'), std::string("\xA5"), std::string("a\xC4z")}) {
-    EXPECT_EQ(ResultOf([&] { account.SetPassword(unfit); }), IMPOSSIBLE_ARGUMENT);
+    EXPECT_EQ(ResultOf([&] { account.SetPassword(unfit, 16); }), IMPOSSIBLE_ARGUMENT);
   }
   EXPECT_EQ(account.password.size(), 27u);
 }

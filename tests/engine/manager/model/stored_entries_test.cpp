@@ -21,7 +21,7 @@ class StoredEntries : public testing::Test {
   }
 
   RecordEntry InShadow(uint32_t number) {
-    RecordEntry record(Tumbler{number});
+    RecordEntry record(Manager().FormatNumber(), Tumbler{number});
     record.layer = SHADOW_LAYER;
     EXPECT_TRUE(record.Find(*Manager().Layer(SHADOW_LAYER))) << number;
     return record;

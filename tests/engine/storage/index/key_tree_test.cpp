@@ -15,7 +15,7 @@ TEST_F(KeyTrees, SortAscendingDescendingAndRandomInputAndRefuseDuplicates) {
   HeapAllocator heap;
   PoolAllocator pool;
   for (HeapAllocator* allocator : std::initializer_list<HeapAllocator*>{&heap, &pool}) {
-    KeyTree tree(*allocator);
+    KeyTree tree(*allocator, {});
     std::map<std::string, std::string> model;
     for (uint32_t i = 0; i < 9000; ++i) {
       test::WordRecord record(test::WordOf(i < 3000   ? i

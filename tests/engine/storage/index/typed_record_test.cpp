@@ -82,35 +82,34 @@ TEST_F(TypedRecords, TheLayerAndTheFormatDecideWhichFieldsArePacked) {
                       0,    0,    0, 0,   0,   0, 0, 0x40, 1,    0xEE};
   const struct {
     uint16_t layer;
-    RequestGlobals globals;
+    StoredForm form;
     Bytes tail;
   } cases[] = {{0, {16, false}, {0xCC, 0, 5, 21}},
                {0, {15, false}, {0xCC, 0, 4, 20, 5, 21}},
                {0, {16, true}, {0xCC, 0, 5, 21, 6, 22}},
                {1, {16, false}, {0xCC, 0, 4, 20, 5, 21, 7, 23, 9}},
                {2, {16, true}, {9, 0xCC, 0, 4, 20, 5, 21, 6, 22, 7, 23, 9}}};
-  for (const auto& [layer, globals, tail] : cases) {
-    request_globals = globals;
+  for (const auto& [layer, form, tail] : cases) {
     Bytes packed = head;
     AppendBytes(packed, tail);
     Sample sample = Filled();
     sample.layer = layer;
-    EXPECT_EQ(sample.Pack(), packed);
+    EXPECT_EQ(sample.Pack(form), packed);
 
     // What a layer does not store must not linger from another.
-    sample.Unpack(packed);
+    sample.Unpack(packed, form);
     EXPECT_EQ(sample.hits.removed.IsNull(), layer == 0);
     EXPECT_EQ(sample.in_memory, layer == 2 ? 9u : 0u);
     EXPECT_EQ(sample.flags, layer == 0 ? 0 : 9);
 
     sample.Init(sample.GetLayout());
-    EXPECT_EQ(sample.Pack(), Sample().Pack());
+    EXPECT_EQ(sample.Pack(form), Sample().Pack(form));
     sample.layer = layer;
-    sample.Unpack(packed);
-    EXPECT_EQ(sample.Pack(), packed);
+    sample.Unpack(packed, form);
+    EXPECT_EQ(sample.Pack(form), packed);
 
     for (size_t size = 0; size < packed.size(); ++size) {
-      EXPECT_EQ(ResultOf([&] { sample.Unpack({packed.data(), size}); }), test::DAMAGED);
+      EXPECT_EQ(ResultOf([&] { sample.Unpack({packed.data(), size}, form); }), test::DAMAGED);
     }
   }
 }
@@ -129,10 +128,10 @@ TEST_F(TypedRecords, KeysAndSeparatorsSortAsTheirFieldsDo) {
   for (int round = 0; round < 5000; ++round) {
     const Sample a = random_sample();
     const Sample b = random_sample();
-    ASSERT_EQ(a.Compare(b.Pack()) <=> 0, a.Key() <=> b.Key());
-    ASSERT_EQ(a.CompareSeparator(a.Pack(), b.Pack()) <=> 0, a.Key() <=> b.Key());
+    ASSERT_EQ(a.Compare(b.Pack({})) <=> 0, a.Key() <=> b.Key());
+    ASSERT_EQ(a.CompareSeparator(a.Pack({}), b.Pack({})) <=> 0, a.Key() <=> b.Key());
     if (a.Key() >= b.Key()) continue;
-    const Bytes separator = a.MakeSeparator(a.Pack(), b.Pack());
+    const Bytes separator = a.MakeSeparator(a.Pack({}), b.Pack({}));
     ASSERT_LT(a.Compare(separator), 0);
     ASSERT_GE(b.Compare(separator), 0);
   }
@@ -143,7 +142,7 @@ TEST_F(TypedRecords, ASeparatorEndsAtTheFirstCharacterThatDiffers) {
       {"apple", "apricot", "apr"}, {"same", "same", "same"}, {"ab", "abc", "abc"}};
   for (const auto& [left, right, expected] : cases) {
     const test::WordRecord record(left, "text");
-    EXPECT_EQ(AsText(record.MakeSeparator(record.Pack(), test::WordRecord(right).Pack())),
+    EXPECT_EQ(AsText(record.MakeSeparator(record.Pack({}), test::WordRecord(right).Pack({}))),
               std::string(expected) + '\0');
   }
 }

@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "engine/storage/index/request_globals.h"
 #include "engine/storage/pages/versioned_page_store.h"
 #include "engine/storage/support/errmsg.h"
 
@@ -19,7 +18,6 @@ class MemoryStoreTest : public testing::Test {
   ~MemoryStoreTest() override {
     EXPECT_EQ(store_.PinCount(), 0u);
     EXPECT_EQ(pool_.PinnedPageCount(), 0u);
-    engine::request_globals = {};
   }
 
   uint32_t Below(size_t limit) { return static_cast<uint32_t>(random_() % limit); }
