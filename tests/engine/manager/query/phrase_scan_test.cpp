@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/manager/support/requests.h"
+#include "tests/support/english_words.h"
 
 namespace kestrune::test {
 namespace {
@@ -58,37 +59,6 @@ constexpr const char* TOKENS[] = {"the",
                                   "the'"};
 constexpr const char* SEPARATORS[] = {" ", " ", " ", " ", ", ", ". ", "; ", " (", ") ", "  ", ":"};
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
-char Lower(char c) { return IsLetter(c) ? static_cast<char>(c | 0x20) : c; }
-
-// English: "lord's", "3.14", "e.g" and "a-4" are one word each; "well-known" is two.
-bool BelongsToWord(char previous, char c, char next) {
-  switch (c) {
-    case '\'': return IsLetter(previous) && IsLetter(next);
-    case '-': return IsDigit(previous) || IsDigit(next);
-    case '.':
-    case ',': return IsDigit(next) || (IsLetterOrDigit(previous) && IsLetter(next));
-    default: return IsLetterOrDigit(c);
-  }
-}
-
-Words WordsOf(const std::string& text) {
-  Words words;
-  std::string word;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char next = i + 1 < text.size() ? text[i + 1] : ' ';
-    const bool belongs =
-        i < text.size() && BelongsToWord(word.empty() ? ' ' : word.back(), text[i], next);
-    if (belongs) word += Lower(text[i]);
-    if (word.empty() || belongs) continue;
-    words.push_back(word);
-    word.clear();
-  }
-  return words;
-}
-
 class PhraseScan : public testing::Test {
  protected:
   PhraseScan() {
@@ -102,7 +72,7 @@ class PhraseScan : public testing::Test {
       }
       path = book_.AddRecord(after, text);
       after = &path;
-      texts_.push_back(WordsOf(text));
+      texts_.push_back(EnglishWords(text));
       paths_.push_back(path);
     }
     text_item_ = WholeTextItem(book_);
