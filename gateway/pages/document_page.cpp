@@ -14,6 +14,10 @@ namespace {
 // A longer page is read in several goes, so that it holds neither the lock nor much memory.
 constexpr uint32_t RECORDS_PER_READ = 50;
 constexpr int64_t MAX_REFERENCE_INDENT = 9;
+// The records that a step to the next hit reads to find one whose hit shows. The gateway serves one
+// request at a time, so a query whose hits are hidden nearly everywhere must not read the whole
+// infobase for every page; past this many, the step goes where the engine's hits lead.
+constexpr int MAX_RECORDS_FOR_A_SHOWN_HIT = 64;
 
 // The answers, as they are read under the ClientLock and written without it.
 struct NoResults {};
@@ -95,16 +99,24 @@ class DocumentPage {
   std::optional<uint32_t> FindShownHit(int mode, uint32_t position) {
     const bool forward = mode == FIND_FIRST_HIT || mode == FIND_NEXT_HIT;
     const int onward = forward ? FIND_NEXT_HIT : FIND_PREVIOUS_HIT;
-    for (auto found = view_.FindHit(mode, position); found; found = view_.FindHit(onward, *found)) {
+    const std::optional<uint32_t> first = view_.FindHit(mode, position);
+    int looked_at = 0;
+    for (auto found = first; found; found = view_.FindHit(onward, *found)) {
       if (!view_.HasHitsToVisit() || ShowsHit(*found)) return found;
+      if (++looked_at == MAX_RECORDS_FOR_A_SHOWN_HIT) return first;
     }
     return std::nullopt;
   }
 
-  // On its page or in one of its notes and popups.
+  // On its page or in one of its notes and popups; a record in which no word is a hit, as in the
+  // set of a query such as "^word", leads on as every record of the set does.
   bool ShowsHit(uint32_t position) {
     RecordCollector collector = Collector();
-    if (MarksHit(page_, collector.ReadRecord(position))) return true;
+    const TokenList tokens = collector.ReadRecord(position);
+    const bool has_hits = std::ranges::any_of(
+        tokens, [](const Token& token) { return std::holds_alternative<token::Hit>(token); });
+    if (!has_hits && collector.PopupsWithHits().empty()) return true;
+    if (MarksHit(page_, tokens)) return true;
     return std::ranges::any_of(collector.PopupsWithHits(), [&](int64_t popup) {
       return MarksHit(page_, collector.ReadPopup(position, popup));
     });

@@ -242,12 +242,27 @@ TEST_F(HiddenHits, LeadOnlyToRecordsWhereAHitShows) {
   EXPECT_THAT(Record(1, "omega"), HasSubstr("{@1}?nexthit\"><I>next hit...</I>"));
   EXPECT_THAT(Record(3, "omega"), testing::Not(HasSubstr("next hit...")));
   EXPECT_THAT(Record(1, "alpha"), testing::Not(HasSubstr("next hit...")));
+  // Where no word of the set is a hit, every record of it leads on, at once.
+  EXPECT_EQ(Command("!5Eomega", "1", "nexthit"), To("^omega", 5));
+  EXPECT_THAT(Record(1, "!5Eomega"), HasSubstr("{@1}?nexthit\"><I>next hit...</I>"));
 
   Stop();
   Start("", "DOCPAGESIZE=1\nBUTTONS=none\nDISPLAYHIDDEN=YES");
   EXPECT_EQ(Command("omega", "1", "firsthit"), To("omega", 2));
   EXPECT_THAT(Record(6, "alpha"), HasSubstr("<P>Visible start \xAB"
                                             "alpha\xBB visible end</P>\n"));
+}
+
+// A step to the next hit reads a bounded number of records to find one that shows a hit: one
+// request at a time is served, and hidden hits everywhere must not make each page read them all.
+TEST_F(DocumentPage, LeadsWhereTheEnginesHitsLeadPastABoundOfHiddenHits) {
+  {
+    InfobaseMaker book(path_, "Book");
+    for (int i = 0; i < 100; ++i) book.Record("Only ").Text("psi", CHAR_HIDDEN).Text(" hides.");
+    book.Record("A psi shows.").Commit();
+  }
+  Start("", "DOCPAGESIZE=1\nBUTTONS=none");
+  EXPECT_EQ(Ask("/guide/query=psi/doc/{@1}?nexthit"), RedirectionTo("/guide/query=psi/doc/{@2}?"));
 }
 
 TEST(WebLink, IsKeptOnlyForABrowserAndAHarmlessAddress) {
