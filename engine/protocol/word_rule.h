@@ -53,6 +53,7 @@ class WordRule {
   }
 
   bool IsNeverInWord(uint8_t byte) const { return membership_[byte] == Membership::NEVER; }
+  bool IsAlwaysInWord(uint8_t byte) const { return membership_[byte] == Membership::ALWAYS; }
 
   // A copy in which each of `wildcards` belongs to every word and joins its neighbours as any byte
   // of a word would, so that a pattern is parted where the words that it stands for are.

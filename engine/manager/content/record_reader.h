@@ -27,6 +27,10 @@ class RecordReader {
   // Fills `buffer` with the next bytes; fewer than that means that the content has ended.
   size_t ReadText(ByteSpan buffer);
 
+  // The codes of the content just opened, for one who needs no text. Once they are read, the
+  // reader must be opened again to read text.
+  CodeStream& Codes() { return codes_; }
+
   // The next bytes, as many as come handy, without a copy; empty at the end. Valid until the next
   // call.
   ByteView ReadPiece();

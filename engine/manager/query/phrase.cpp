@@ -51,6 +51,16 @@ void Phrase::AddTerm(std::string text, bool is_pattern) {
   terms_.push_back({static_cast<WordSet>(1 << word_count_), is_pattern, std::move(text)});
 }
 
+std::optional<std::vector<std::string_view>> Phrase::FirstWordTexts() const {
+  std::vector<std::string_view> texts;
+  for (const Term& term : terms_) {
+    if (!(term.word & 1)) continue;
+    if (term.is_pattern) return std::nullopt;
+    texts.push_back(term.text);
+  }
+  return texts;
+}
+
 Phrase::WordSet Phrase::MatchTerms(std::string_view word) const {
   WordSet words = 0;
   for (const Term& term : terms_) {

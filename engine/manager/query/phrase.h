@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class Phrase {
 
   // Whether one of the words is a punctuation character.
   bool HasPunctuation() const { return has_punctuation_; }
+
+  // The texts that the first word can stand for, when none of them is a pattern.
+  std::optional<std::vector<std::string_view>> FirstWordTexts() const;
 
   // What each text that can stand for the first word begins with; perhaps nothing.
   std::string_view FirstPrefix() const { return first_prefix_; }

@@ -1,6 +1,7 @@
 #include "engine/manager/query/text_scan.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "engine/manager/content/content_scanner.h"
@@ -12,6 +13,7 @@
 #include "engine/manager/model/record_entries.h"
 #include "engine/manager/objects/fields.h"
 #include "engine/manager/objects/records.h"
+#include "engine/manager/query/coded_phrase_finder.h"
 #include "engine/manager/query/phrase_matchers.h"
 
 namespace kestrune::engine {
@@ -81,24 +83,41 @@ template <typename Matcher>
 HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phrase,
                    uint32_t distance) {
   Matcher matcher(phrase, distance, [&manager](uint32_t id) { return IndexingOf(manager, id); });
-  ContentScanner scanner(matcher, manager.GetLanguage(), manager.GetTextModel(),
-                         RetryWhenDisturbed([&] { return WholeTextItemId(manager); }),
+  const uint32_t text_item = RetryWhenDisturbed([&] { return WholeTextItemId(manager); });
+  ContentScanner scanner(matcher, manager.GetLanguage(), manager.GetTextModel(), text_item,
                          manager.FormatNumber());
   scanner.ReportSingleCharacters(phrase.HasPunctuation());
   RecordReader reader(manager.Dictionary(), manager.GetLanguage());
   ContentOpener opener(manager);
+  // Words in any order are left to the full scan.
+  std::optional<CodedPhraseFinder> finder =
+      std::is_same_v<Matcher, PhraseMatcher>
+          ? CodedPhraseFinder::For(phrase, distance, text_item, manager.Dictionary(),
+                                   manager.GetLanguage())
+          : std::nullopt;
 
   HitSetWriter matches;
   for (operand.Rewind(); !operand.AtEnd() && !manager.Cancelled(); operand.Skip(1)) {
     const Tumbler position = operand.Current();
-    bool again = false;
+    bool again = false, holds = false;
     RetryWhenDisturbed([&] {
       matcher.Reset();
       reader.Close();
+      holds = false;
       if (std::exchange(again, true)) opener.Forget();
-      if (!manager.Cancelled() && opener.Open(position, reader)) scanner.Scan(reader);
+      if (manager.Cancelled() || !opener.Open(position, reader)) return;
+      if (finder) {
+        const CodedPhraseFinder::Verdict verdict = finder->Judge(reader.Codes());
+        if (verdict != CodedPhraseFinder::Verdict::UNDECIDED) {
+          holds = verdict == CodedPhraseFinder::Verdict::HOLDS;
+          return;
+        }
+        opener.Open(position, reader);
+      }
+      scanner.Scan(reader);
+      holds = matcher.Satisfied();
     });
-    if (matcher.Satisfied()) matches.Add(position);
+    if (holds) matches.Add(position);
   }
   return matches.Close();
 }

@@ -1,0 +1,313 @@
+#include "engine/manager/query/coded_phrase_finder.h"
+
+#include <algorithm>
+
+#include "engine/manager/content/code_stream.h"
+#include "engine/manager/language/language.h"
+#include "engine/protocol/content_stream.h"
+
+namespace kestrune::engine {
+namespace {
+
+constexpr uint8_t NO_BLANK = WordDictionary::MarkerBit(MARKER_NO_BLANK);
+constexpr uint8_t CAPITALISED = WordDictionary::MarkerBit(MARKER_CAPITALISED);
+constexpr uint8_t CAPITALS = WordDictionary::MarkerBit(MARKER_CAPITALS);
+
+// More than this is spelled out for one place only where the text has no byte that ends words.
+constexpr size_t MAX_SPELLED = 4096;
+
+}  // namespace
+
+std::optional<CodedPhraseFinder> CodedPhraseFinder::For(const Phrase& phrase, uint32_t distance,
+                                                        uint32_t text_item,
+                                                        const WordDictionary& dictionary,
+                                                        const Language& language) {
+  const std::optional<std::vector<std::string_view>> first = phrase.FirstWordTexts();
+  const bool adjacent = distance + size_t{1} <= phrase.WordCount();
+  if (!first || !adjacent || phrase.HasPunctuation() || phrase.Item() != text_item ||
+      !dictionary.Model().Rule().IsNeverInWord(' ')) {
+    return std::nullopt;
+  }
+  CodedPhraseFinder finder(phrase, dictionary, language);
+  finder.NoteWords(*first);
+  return finder;
+}
+
+CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
+                                     const Language& language)
+    : phrase_(phrase),
+      dictionary_(dictionary),
+      language_(language),
+      table_size_(dictionary.TableSize()),
+      actions_(2 * (table_size_ + 1)),
+      word_sets_(FORM_COUNT * table_size_) {
+  const protocol::WordRule& rule = dictionary.Model().Rule();
+  for (size_t code = 1; code < table_size_; ++code) {
+    const WordDictionary::Entry& literal = dictionary.Entries()[code];
+    Action& action = actions_[code];
+    action = literal.marker_bit;
+    if (literal.length != 0) {
+      const auto byte = static_cast<uint8_t>(literal.letters[0]);
+      if (!protocol::IsTextByte(byte)) action |= NOT_TEXT;
+      if (protocol::IsTextByte(byte) && rule.IsNeverInWord(byte)) action |= ENDS_WORDS;
+      if (rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
+    }
+    if (dictionary.Entries()[table_size_ + code].is_word)
+      actions_[table_size_ + 1 + code] = IS_WORD;
+  }
+}
+
+// A word of the first text begins with a literal byte that lowers to its first letter, or with a
+// dictionary word whose letters, in some form, begin it. A dictionary word whose letters are not
+// all bound to words may hold the beginning of a word anywhere.
+void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts) {
+  first_texts_.assign(first_texts.begin(), first_texts.end());
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  const protocol::WordRule& rule = dictionary_.Model().Rule();
+  for (size_t code = 1; code < table_size_; ++code) {
+    const WordDictionary::Entry& literal = dictionary_.Entries()[code];
+    if (literal.length != 0) {
+      const uint8_t lowered = lower[static_cast<uint8_t>(literal.letters[0])];
+      if (std::ranges::any_of(first_texts, [&](std::string_view text) {
+            return static_cast<uint8_t>(text[0]) == lowered;
+          })) {
+        actions_[code] |= MAY_BEGIN;
+      }
+    }
+    const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
+    if (!word.is_word) continue;
+    Action& action = actions_[table_size_ + 1 + code];
+    bool plain = true;
+    for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
+      std::string spelled;
+      for (size_t at = 0; at < word.length; ++at) {
+        auto letter = static_cast<uint8_t>(word.letters[at]);
+        if (form == IN_CAPITALS || (form == CAPITALISED && at == 0))
+          letter = language_.Upper(letter);
+        plain = plain && rule.IsAlwaysInWord(letter);
+        spelled += static_cast<char>(lower[letter]);
+      }
+      for (const std::string_view text : first_texts) {
+        if (text == spelled) action |= MAY_BEGIN;
+        if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
+      }
+      if (!spelled.empty()) word_sets_[form * table_size_ + code] = phrase_.Match(spelled);
+    }
+    if (plain) action |= ALWAYS_IN_WORD;
+    if (!plain) action |= MAY_BEGIN;
+  }
+}
+
+CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
+  codes_.clear();
+  while (codes.ReadCodes(SIZE_MAX, [this](uint16_t code) { codes_.push_back(code); }) != 0) {
+  }
+  // Only the mode is followed: what stands before a place that may begin the phrase is looked at
+  // when the walk comes to it.
+  const Action* const actions = actions_.data();
+  const size_t limit = table_size_, stride = table_size_ + 1;
+  size_t word_mode = 0;
+  for (size_t at = 0; at < codes_.size(); ++at) {
+    const uint16_t code = codes_[at];
+    const Action action = actions[word_mode * stride + std::min<size_t>(code, limit)];
+    if (action & (NOT_TEXT | MAY_BEGIN | MAY_GROW)) [[unlikely]] {
+      if (action & NOT_TEXT) return Verdict::UNDECIDED;
+      if (const Verdict verdict = JudgeCandidate(at, action); verdict != Verdict::LACKS) {
+        return verdict;
+      }
+    }
+    word_mode ^= code == 0;
+  }
+  return Verdict::LACKS;
+}
+
+// LACKS when no occurrence of the phrase begins at the code `at`.
+CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action action) {
+  if (!(action & IS_WORD)) {
+    // A letter that follows one in the same word begins none.
+    const bool inside =
+        at > 0 && codes_[at - 1] != 0 && ActionOf(false, codes_[at - 1]) & ALWAYS_IN_WORD;
+    if (inside || SpellsNoFirstText(at)) return Verdict::LACKS;
+    const std::optional<FreshStart> fresh = FreshStartAt(at, false);
+    return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
+  }
+  if (!(action & MAY_BEGIN) && !LettersFollow(at)) return Verdict::LACKS;
+  const std::optional<uint8_t> markers = MarkersAt(at, true);
+  if (!markers) return Verdict::UNDECIDED;
+  if (*markers & NO_BLANK) {
+    const std::optional<FreshStart> fresh = FreshStartAt(at, true);
+    return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
+  }
+  if (action & ALWAYS_IN_WORD) {
+    if (const std::optional<Verdict> verdict = JudgeByCodes(at, *markers)) return *verdict;
+  }
+  return JudgeFrom({at, true, *markers}, at);
+}
+
+// Dictionary words that follow each other in word mode each stand behind a blank, so that they are
+// words of their own, unless letters follow the last of them. None when the codes do not tell.
+std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
+                                                                          uint8_t markers) const {
+  const Form form = markers & CAPITALS      ? IN_CAPITALS
+                    : markers & CAPITALISED ? CAPITALISED
+                                            : AS_STORED;
+  size_t word = at;
+  Phrase::WordSet words = word_sets_[form * table_size_ + codes_[at]];
+  for (size_t k = 0;; ++k) {
+    if (!(words >> k & 1)) {
+      if (LettersFollow(word)) return std::nullopt;
+      return Verdict::LACKS;
+    }
+    if (k + 1 == phrase_.WordCount()) {
+      if (LettersFollow(word)) return std::nullopt;
+      return Verdict::HOLDS;
+    }
+    if (++word == codes_.size()) return Verdict::LACKS;
+    const uint16_t code = codes_[word];
+    if (!(ActionOf(true, code) & IS_WORD) || !(ActionOf(true, code) & ALWAYS_IN_WORD)) {
+      return std::nullopt;
+    }
+    words = word_sets_[code];
+  }
+}
+
+// Whether what follows the dictionary word at `word` may be letters that join it. Another word
+// stands behind a blank; so does a byte that is never part of a word.
+bool CodedPhraseFinder::LettersFollow(size_t word) const {
+  if (word + 1 == codes_.size()) return false;
+  if (codes_[word + 1] != 0) return !(ActionOf(true, codes_[word + 1]) & IS_WORD);
+  return word + 2 < codes_.size() && !(ActionOf(false, codes_[word + 2]) & ENDS_WORDS);
+}
+
+// Whether the literal letters from `at` on part from every text of the first word, or end before
+// it does, while each of them is sure to belong to the word.
+bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  for (const std::string& text : first_texts_) {
+    bool parts = false;
+    for (size_t k = 0; k < text.size() && !parts; ++k) {
+      const Action action = at + k < codes_.size() ? ActionOf(false, codes_[at + k]) : ENDS_WORDS;
+      if (at + k < codes_.size() && codes_[at + k] == 0) return false;
+      if (action & ENDS_WORDS) {
+        parts = true;
+      } else if (!(action & ALWAYS_IN_WORD)) {
+        return false;
+      } else {
+        const auto byte = static_cast<uint8_t>(dictionary_.Entries()[codes_[at + k]].letters[0]);
+        parts = lower[byte] != static_cast<uint8_t>(text[k]);
+      }
+    }
+    if (!parts) return false;
+  }
+  return true;
+}
+
+// The markers that the dictionary word at `at` takes: those met since the word before it. None when
+// that lies too far back.
+std::optional<uint8_t> CodedPhraseFinder::MarkersAt(size_t at, bool word_mode) const {
+  uint8_t markers = 0;
+  for (size_t k = at, steps = 0; k-- > 0;) {
+    word_mode ^= codes_[k] == 0;
+    const Action action = ActionOf(word_mode, codes_[k]);
+    if (action & IS_WORD) return markers;
+    markers |= action & MARKER_BITS;
+    if (++steps == MAX_WALK_BACK) return std::nullopt;
+  }
+  return markers;
+}
+
+// The nearest place at or before the code `at`, in the mode `word_mode`, from which the full scan
+// parts the text as if nothing stood before: behind a byte that is never part of a word, or at a
+// dictionary word that stands behind its blank.
+std::optional<CodedPhraseFinder::FreshStart> CodedPhraseFinder::FreshStartAt(size_t at,
+                                                                             bool word_mode) const {
+  for (size_t k = at + 1, steps = 0; k-- > 0;) {
+    if (k < at) word_mode ^= codes_[k] == 0;
+    const Action action = ActionOf(word_mode, codes_[k]);
+    if (action & ENDS_WORDS && k < at) {
+      const std::optional<uint8_t> markers = MarkersAt(k + 1, word_mode);
+      if (!markers) return std::nullopt;
+      return FreshStart{k + 1, word_mode, *markers};
+    }
+    if (action & IS_WORD) {
+      const std::optional<uint8_t> markers = MarkersAt(k, word_mode);
+      if (!markers) return std::nullopt;
+      if (!(*markers & NO_BLANK)) return FreshStart{k, word_mode, *markers};
+    }
+    if (++steps == MAX_WALK_BACK) return std::nullopt;
+  }
+  return FreshStart{};
+}
+
+// Spells the codes out from `start` as the reader would, and parts the text as the full scan
+// would, until a word after those of `candidate` begins with no part of the phrase still open.
+CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeFrom(const FreshStart& start, size_t candidate) {
+  const protocol::WordRule& rule = dictionary_.Model().Rule();
+  const std::span<const WordDictionary::Entry> entries = dictionary_.Entries();
+  text_.clear();
+  size_t next = start.code;
+  bool word_mode = start.word_mode;
+  uint8_t markers = start.markers;
+  size_t candidate_end = SIZE_MAX;
+  std::optional<size_t> last_break;  // The last byte spelled that is never part of a word.
+
+  const auto append = [&](uint8_t byte) {
+    if (rule.IsNeverInWord(byte)) last_break = text_.size();
+    text_.push_back(byte);
+  };
+  // False at the end of the record.
+  const auto spell_next = [&] {
+    if (next == candidate + 1) candidate_end = text_.size();
+    if (next == codes_.size()) return false;
+    const uint16_t code = codes_[next++];
+    if (code == 0) {
+      word_mode = !word_mode;
+      return true;
+    }
+    if (code >= table_size_) return true;
+    const WordDictionary::Entry& entry = entries[word_mode * table_size_ + code];
+    if (!entry.is_word) {
+      markers |= entry.marker_bit;
+      if (entry.length != 0) append(static_cast<uint8_t>(entry.letters[0]));
+      return true;
+    }
+    if (!(markers & NO_BLANK)) append(' ');
+    for (size_t at = 0; at < entry.length; ++at) {
+      const auto letter = static_cast<uint8_t>(entry.letters[at]);
+      const bool upper = markers & CAPITALS || (markers & CAPITALISED && at == 0);
+      append(upper ? language_.Upper(letter) : letter);
+    }
+    markers = 0;
+    return true;
+  };
+
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  const Phrase::WordSet whole = static_cast<Phrase::WordSet>(1 << (phrase_.WordCount() - 1));
+  Phrase::WordSet open = 0;  // Bit k: the words so far end the phrase's words 0 to k.
+  std::array<char, MAX_JUDGED_WORD> word;
+  bool ended = false;
+  for (size_t at = 0;;) {
+    // A word is whole once a byte that ends words stands behind its start, or the record ends.
+    while (!ended && (!last_break || *last_break < at) && text_.size() - at <= MAX_JUDGED_WORD) {
+      if (next < codes_.size() && ActionOf(word_mode, codes_[next]) & NOT_TEXT) {
+        return Verdict::UNDECIDED;
+      }
+      ended = !spell_next();
+    }
+    if (at == text_.size()) return Verdict::LACKS;
+    if (text_.size() > MAX_SPELLED) return Verdict::UNDECIDED;
+    if (at >= candidate_end && open == 0) return Verdict::LACKS;
+    const size_t length = rule.WordLength(ByteView(text_).subspan(at));
+    if (length >= MAX_JUDGED_WORD) return Verdict::UNDECIDED;
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    for (size_t i = 0; i < length; ++i) word[i] = static_cast<char>(lower[text_[at + i]]);
+    open = static_cast<Phrase::WordSet>(((open << 1) | 1) & phrase_.Match({word.data(), length}));
+    if (open & whole) return Verdict::HOLDS;
+    at += length;
+  }
+}
+
+}  // namespace kestrune::engine

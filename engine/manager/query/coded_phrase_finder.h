@@ -1,0 +1,99 @@
+// Seeks a phrase in the stored codes of a record without expanding all of them into text. The codes
+// are walked once to find where the phrase's first word can begin; only there is the text spelled
+// out and parted into words, from the nearest place where the full scan would start a word afresh.
+// Whatever the walk cannot judge as the full scan would is left to it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/manager/language/word_dictionary.h"
+#include "engine/manager/query/phrase.h"
+
+namespace kestrune::engine {
+
+class CodeStream;
+class Language;
+
+class CodedPhraseFinder {
+ public:
+  enum class Verdict { HOLDS, LACKS, UNDECIDED };
+
+  // A finder for the words of `phrase` in this order and next to each other, in the item that
+  // covers every record; none when the phrase is not of that kind. Everything passed must outlive
+  // it.
+  static std::optional<CodedPhraseFinder> For(const Phrase& phrase, uint32_t distance,
+                                              uint32_t text_item, const WordDictionary& dictionary,
+                                              const Language& language);
+
+  // Reads what `codes` has left of a record. UNDECIDED when the record holds anything but text,
+  // or a word too long to be judged here: the full scan must read it.
+  Verdict Judge(CodeStream& codes);
+
+ private:
+  // What a code, in the mode where it stands, means to the walk: the markers that it sets, and
+  using Action = uint16_t;
+  static constexpr Action MARKER_BITS = 0x07;
+  // a dictionary word, which takes the markers and stands behind a blank unless they say otherwise;
+  static constexpr Action IS_WORD = 0x08;
+  // a byte that is never part of a word, so that the next byte begins afresh;
+  static constexpr Action ENDS_WORDS = 0x10;
+  // the first letters of a word that the first term can be, or of one that may grow into it when
+  // letters follow without a blank;
+  static constexpr Action MAY_BEGIN = 0x20;
+  static constexpr Action MAY_GROW = 0x40;
+  // a token, a tagged item or the heading's toggle;
+  static constexpr Action NOT_TEXT = 0x80;
+  // a byte that is always part of a word, or a dictionary word of such letters alone.
+  static constexpr Action ALWAYS_IN_WORD = 0x100;
+
+  // How a dictionary word is spelled: by its markers, as stored, capitalised or in capitals.
+  enum Form : uint8_t { AS_STORED, CAPITALISED, IN_CAPITALS, FORM_COUNT };
+
+  // Where the walk may start spelling: what follows is parted as if nothing stood before it.
+  struct FreshStart {
+    size_t code = 0;
+    bool word_mode = false;
+    uint8_t markers = 0;
+  };
+
+  // Words longer than this are left to the full scan, whose window they might fill.
+  static constexpr size_t MAX_JUDGED_WORD = 100;
+  // So many codes at most are walked back from a place to learn what stands before it.
+  static constexpr size_t MAX_WALK_BACK = 256;
+
+  CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
+                    const Language& language);
+
+  void NoteWords(std::span<const std::string_view> first_texts);
+  Action ActionOf(bool word_mode, uint16_t code) const {
+    return actions_[word_mode * (table_size_ + 1) + std::min<size_t>(code, table_size_)];
+  }
+
+  Verdict JudgeCandidate(size_t at, Action action);
+  std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers) const;
+  bool LettersFollow(size_t word) const;
+  bool SpellsNoFirstText(size_t at) const;
+  std::optional<uint8_t> MarkersAt(size_t at, bool word_mode) const;
+  std::optional<FreshStart> FreshStartAt(size_t at, bool word_mode) const;
+  Verdict JudgeFrom(const FreshStart& start, size_t candidate);
+
+  const Phrase& phrase_;
+  const WordDictionary& dictionary_;
+  const Language& language_;
+  const size_t table_size_;
+  std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
+  std::vector<std::string> first_texts_;
+  std::vector<Phrase::WordSet> word_sets_;  // By form and code: those that the word can stand for.
+
+  // The record being judged, and the text spelled out around one place in it.
+  std::vector<uint16_t> codes_;
+  std::vector<uint8_t> text_;
+};
+
+}  // namespace kestrune::engine
