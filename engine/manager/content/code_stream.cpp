@@ -120,6 +120,22 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
+void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
+  while (HasCode()) {
+    if (repeats_ != 0) {
+      codes.insert(codes.end(), repeats_, previous_);
+      repeats_ = 0;
+      continue;
+    }
+    const uint32_t* const first = &numbers_[next_number_];
+    const uint32_t* const end = first + (number_count_ - next_number_);
+    const uint32_t* run = first;
+    for (; run != end && *run != RUN_ESCAPE; ++run) codes.push_back(CodeOfNumber(*run));
+    previous_ = CodeOfNumber(run[-1]);
+    next_number_ += run - first;
+  }
+}
+
 // Starts the run that comes next, if one does. The data may end between its escape and its length.
 bool CodeStream::HasCode() {
   if (repeats_ != 0) return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/storage/streams/blob.h"
 #include "engine/storage/streams/block_address.h"
@@ -53,6 +54,9 @@ class CodeStream {
     next_number_ += number - first;
     return number - first;
   }
+
+  // Appends every code left to `codes`.
+  void ReadAllCodes(std::vector<uint16_t>& codes);
 
   void Close();
 

@@ -51,6 +51,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       if (!protocol::IsTextByte(byte)) action |= NOT_TEXT;
       if (protocol::IsTextByte(byte) && rule.IsNeverInWord(byte)) action |= ENDS_WORDS;
       if (rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
+      action |= IS_BYTE;
     }
     if (dictionary.Entries()[table_size_ + code].is_word)
       actions_[table_size_ + 1 + code] = IS_WORD;
@@ -100,8 +101,7 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
 
 CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   codes_.clear();
-  while (codes.ReadCodes(SIZE_MAX, [this](uint16_t code) { codes_.push_back(code); }) != 0) {
-  }
+  codes.ReadAllCodes(codes_);
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
   const Action* const actions = actions_.data();
@@ -132,51 +132,107 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
   if (!(action & MAY_BEGIN) && !LettersFollow(at)) return Verdict::LACKS;
-  const std::optional<uint8_t> markers = MarkersAt(at, true);
-  if (!markers) return Verdict::UNDECIDED;
-  if (*markers & NO_BLANK) {
-    const std::optional<FreshStart> fresh = FreshStartAt(at, true);
-    return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
+  // Most often the word before took the markers, and this one stands behind its blank.
+  const bool behind_word =
+      at > 0 && codes_[at - 1] != 0 && ActionOf(true, codes_[at - 1]) & IS_WORD;
+  const std::optional<Before> before = behind_word ? Before{0, true} : BeforeCode(at, true);
+  if (!before) return Verdict::UNDECIDED;
+  if (before->afresh && action & ALWAYS_IN_WORD && action & MAY_BEGIN) {
+    if (const std::optional<Verdict> verdict = JudgeByCodes(at, before->markers)) return *verdict;
   }
-  if (action & ALWAYS_IN_WORD) {
-    if (const std::optional<Verdict> verdict = JudgeByCodes(at, *markers)) return *verdict;
-  }
-  return JudgeFrom({at, true, *markers}, at);
+  if (!(before->markers & NO_BLANK)) return JudgeFrom({at, true, before->markers}, at);
+  const std::optional<FreshStart> fresh = FreshStartAt(at, true);
+  return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
 }
 
-// Dictionary words that follow each other in word mode each stand behind a blank, so that they are
-// words of their own, unless letters follow the last of them. None when the codes do not tell.
+// From a dictionary word that begins a word of its own, the words that follow are read by their
+// codes while they are dictionary words behind their blanks, or literal letters between bytes that
+// are never part of a word. None when the codes do not tell.
 std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
                                                                           uint8_t markers) const {
   const Form form = markers & CAPITALS      ? IN_CAPITALS
                     : markers & CAPITALISED ? CAPITALISED
                                             : AS_STORED;
-  size_t word = at;
   Phrase::WordSet words = word_sets_[form * table_size_ + codes_[at]];
+  Cursor cursor{at + 1, true, true};
   for (size_t k = 0;; ++k) {
-    if (!(words >> k & 1)) {
-      if (LettersFollow(word)) return std::nullopt;
-      return Verdict::LACKS;
+    const bool holds = words >> k & 1;
+    if (!holds || k + 1 == phrase_.WordCount()) {
+      // A word told by its code alone is whole unless letters follow it.
+      if (cursor.after_word && LettersFollow(cursor.next - 1)) return std::nullopt;
+      return holds ? Verdict::HOLDS : Verdict::LACKS;
     }
-    if (k + 1 == phrase_.WordCount()) {
-      if (LettersFollow(word)) return std::nullopt;
-      return Verdict::HOLDS;
+    switch (NextWord(cursor, words)) {
+      case Step::WORD: break;
+      case Step::END: return Verdict::LACKS;
+      case Step::UNDECIDED: return std::nullopt;
     }
-    if (++word == codes_.size()) return Verdict::LACKS;
-    const uint16_t code = codes_[word];
-    if (!(ActionOf(true, code) & IS_WORD) || !(ActionOf(true, code) & ALWAYS_IN_WORD)) {
-      return std::nullopt;
+  }
+}
+
+// Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand
+// for.
+CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::WordSet& words) const {
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  std::array<char, MAX_JUDGED_WORD> spelled;
+  size_t length = 0;
+  uint8_t markers = 0;
+  const auto literal_word = [&] {
+    words = phrase_.Match({spelled.data(), length});
+    cursor.after_word = false;
+    return Step::WORD;
+  };
+  for (;; ++cursor.next) {
+    if (cursor.next == codes_.size()) return length != 0 ? literal_word() : Step::END;
+    const uint16_t code = codes_[cursor.next];
+    if (code == 0) {
+      cursor.word_mode = !cursor.word_mode;
+      continue;
     }
-    words = word_sets_[code];
+    const Action action = ActionOf(cursor.word_mode, code);
+    if (cursor.word_mode) {
+      if (!(action & IS_WORD && action & ALWAYS_IN_WORD)) return Step::UNDECIDED;
+      if (markers & NO_BLANK && (length != 0 || cursor.after_word)) return Step::UNDECIDED;
+      if (length != 0) return literal_word();
+      const Form form = markers & CAPITALS      ? IN_CAPITALS
+                        : markers & CAPITALISED ? CAPITALISED
+                                                : AS_STORED;
+      words = word_sets_[form * table_size_ + code];
+      ++cursor.next;
+      cursor.after_word = true;
+      return Step::WORD;
+    }
+    if (action & ENDS_WORDS) {
+      if (length != 0) return literal_word();
+      cursor.after_word = false;
+    } else if (action & MARKER_BITS) {
+      if (length != 0) return action & NO_BLANK ? Step::UNDECIDED : literal_word();
+      markers |= action & MARKER_BITS;
+    } else {
+      // A letter behind a dictionary word or behind markers, or a byte whose place in a word
+      // depends on its neighbours, is left to the spelling.
+      if (!(action & ALWAYS_IN_WORD) || cursor.after_word || markers != 0) return Step::UNDECIDED;
+      if (length == MAX_JUDGED_WORD) return Step::UNDECIDED;
+      spelled[length++] =
+          static_cast<char>(lower[static_cast<uint8_t>(dictionary_.Entries()[code].letters[0])]);
+    }
   }
 }
 
 // Whether what follows the dictionary word at `word` may be letters that join it. Another word
-// stands behind a blank; so does a byte that is never part of a word.
+// stands behind a blank, unless markers say otherwise; so does a byte that is never part of a word.
 bool CodedPhraseFinder::LettersFollow(size_t word) const {
   if (word + 1 == codes_.size()) return false;
   if (codes_[word + 1] != 0) return !(ActionOf(true, codes_[word + 1]) & IS_WORD);
-  return word + 2 < codes_.size() && !(ActionOf(false, codes_[word + 2]) & ENDS_WORDS);
+  uint8_t markers = 0;
+  for (size_t next = word + 2; next < codes_.size(); ++next) {
+    if (codes_[next] == 0) return markers & NO_BLANK;
+    const Action action = ActionOf(false, codes_[next]);
+    if (action & ENDS_WORDS) return false;
+    if (!(action & MARKER_BITS)) return true;
+    markers |= action & MARKER_BITS;
+  }
+  return false;
 }
 
 // Whether the literal letters from `at` on part from every text of the first word, or end before
@@ -202,18 +258,24 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
   return true;
 }
 
-// The markers that the dictionary word at `at` takes: those met since the word before it. None when
-// that lies too far back.
-std::optional<uint8_t> CodedPhraseFinder::MarkersAt(size_t at, bool word_mode) const {
+// What stands before the code `at`, in the mode `word_mode`, back to the dictionary word before
+// it. None when that lies too far back.
+std::optional<CodedPhraseFinder::Before> CodedPhraseFinder::BeforeCode(size_t at,
+                                                                       bool word_mode) const {
   uint8_t markers = 0;
+  std::optional<bool> behind_break;  // Whether the nearest text before it ends words.
   for (size_t k = at, steps = 0; k-- > 0;) {
     word_mode ^= codes_[k] == 0;
     const Action action = ActionOf(word_mode, codes_[k]);
-    if (action & IS_WORD) return markers;
+    if (action & IS_WORD) {
+      if (!behind_break) behind_break = false;
+      break;
+    }
     markers |= action & MARKER_BITS;
+    if (!behind_break && action & IS_BYTE) behind_break = (action & ENDS_WORDS) != 0;
     if (++steps == MAX_WALK_BACK) return std::nullopt;
   }
-  return markers;
+  return Before{markers, !(markers & NO_BLANK) || behind_break.value_or(true)};
 }
 
 // The nearest place at or before the code `at`, in the mode `word_mode`, from which the full scan
@@ -225,14 +287,14 @@ std::optional<CodedPhraseFinder::FreshStart> CodedPhraseFinder::FreshStartAt(siz
     if (k < at) word_mode ^= codes_[k] == 0;
     const Action action = ActionOf(word_mode, codes_[k]);
     if (action & ENDS_WORDS && k < at) {
-      const std::optional<uint8_t> markers = MarkersAt(k + 1, word_mode);
-      if (!markers) return std::nullopt;
-      return FreshStart{k + 1, word_mode, *markers};
+      const std::optional<Before> before = BeforeCode(k + 1, word_mode);
+      if (!before) return std::nullopt;
+      return FreshStart{k + 1, word_mode, before->markers};
     }
     if (action & IS_WORD) {
-      const std::optional<uint8_t> markers = MarkersAt(k, word_mode);
-      if (!markers) return std::nullopt;
-      if (!(*markers & NO_BLANK)) return FreshStart{k, word_mode, *markers};
+      const std::optional<Before> before = BeforeCode(k, word_mode);
+      if (!before) return std::nullopt;
+      if (before->afresh) return FreshStart{k, word_mode, before->markers};
     }
     if (++steps == MAX_WALK_BACK) return std::nullopt;
   }

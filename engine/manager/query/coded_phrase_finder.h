@@ -49,11 +49,30 @@ class CodedPhraseFinder {
   static constexpr Action MAY_GROW = 0x40;
   // a token, a tagged item or the heading's toggle;
   static constexpr Action NOT_TEXT = 0x80;
-  // a byte that is always part of a word, or a dictionary word of such letters alone.
+  // a byte that is always part of a word, or a dictionary word of such letters alone;
   static constexpr Action ALWAYS_IN_WORD = 0x100;
+  // a literal byte.
+  static constexpr Action IS_BYTE = 0x200;
 
   // How a dictionary word is spelled: by its markers, as stored, capitalised or in capitals.
   enum Form : uint8_t { AS_STORED, CAPITALISED, IN_CAPITALS, FORM_COUNT };
+
+  // What stands before a dictionary word: the markers that it takes, and whether the full scan
+  // parts the text afresh from it, because it stands behind its blank, behind a byte that is never
+  // part of a word, or first.
+  struct Before {
+    uint8_t markers;
+    bool afresh;
+  };
+
+  // Where the words are read by their codes alone: the next code, and whether it stands right
+  // behind a dictionary word, so that letters there would join it.
+  struct Cursor {
+    size_t next;
+    bool word_mode;
+    bool after_word;
+  };
+  enum class Step { WORD, END, UNDECIDED };
 
   // Where the walk may start spelling: what follows is parted as if nothing stood before it.
   struct FreshStart {
@@ -77,9 +96,10 @@ class CodedPhraseFinder {
 
   Verdict JudgeCandidate(size_t at, Action action);
   std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers) const;
+  Step NextWord(Cursor& cursor, Phrase::WordSet& words) const;
   bool LettersFollow(size_t word) const;
   bool SpellsNoFirstText(size_t at) const;
-  std::optional<uint8_t> MarkersAt(size_t at, bool word_mode) const;
+  std::optional<Before> BeforeCode(size_t at, bool word_mode) const;
   std::optional<FreshStart> FreshStartAt(size_t at, bool word_mode) const;
   Verdict JudgeFrom(const FreshStart& start, size_t candidate);
 

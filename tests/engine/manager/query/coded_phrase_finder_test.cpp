@@ -153,6 +153,8 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {"it came to the pass", "came to pass", Verdict::LACKS},
       {"of israel's sons", "of israel", Verdict::LACKS},
       {"Pharaoh's house", "pharaoh's house", Verdict::HOLDS},
+      {"And Aaron and Moses", "aaron and", Verdict::HOLDS},
+      {"And Aaron, and Moses", "aaron and", Verdict::HOLDS},
       {std::string(120, 'o') + " of the", "of the", Verdict::HOLDS},
       {std::string(120, 'o') + "f the", "of the", Verdict::LACKS},
       {"of\x0Ethe", "of the", Verdict::UNDECIDED},  // A token: left to the full scan.
