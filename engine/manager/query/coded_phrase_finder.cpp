@@ -50,7 +50,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       const auto byte = static_cast<uint8_t>(literal.letters[0]);
       if (!protocol::IsTextByte(byte)) action |= NOT_TEXT;
       if (protocol::IsTextByte(byte) && rule.IsNeverInWord(byte)) action |= ENDS_WORDS;
-      if (rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
+      if (protocol::IsTextByte(byte) && rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
       action |= IS_BYTE;
     }
     if (dictionary.Entries()[table_size_ + code].is_word)
@@ -154,12 +154,12 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t
                     : markers & CAPITALISED ? CAPITALISED
                                             : AS_STORED;
   Phrase::WordSet words = word_sets_[form * table_size_ + codes_[at]];
-  Cursor cursor{at + 1, true, true};
+  Cursor cursor{at + 1, true, true, true};
   for (size_t k = 0;; ++k) {
     const bool holds = words >> k & 1;
     if (!holds || k + 1 == phrase_.WordCount()) {
       // A word told by its code alone is whole unless letters follow it.
-      if (cursor.after_word && LettersFollow(cursor.next - 1)) return std::nullopt;
+      if (cursor.behind_dictionary_word && LettersFollow(cursor.next - 1)) return std::nullopt;
       return holds ? Verdict::HOLDS : Verdict::LACKS;
     }
     switch (NextWord(cursor, words)) {
@@ -179,7 +179,8 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
   uint8_t markers = 0;
   const auto literal_word = [&] {
     words = phrase_.Match({spelled.data(), length});
-    cursor.after_word = false;
+    cursor.behind_letters = true;
+    cursor.behind_dictionary_word = false;
     return Step::WORD;
   };
   for (;; ++cursor.next) {
@@ -192,26 +193,28 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
     const Action action = ActionOf(cursor.word_mode, code);
     if (cursor.word_mode) {
       if (!(action & IS_WORD && action & ALWAYS_IN_WORD)) return Step::UNDECIDED;
-      if (markers & NO_BLANK && (length != 0 || cursor.after_word)) return Step::UNDECIDED;
+      if (markers & NO_BLANK && (length != 0 || cursor.behind_letters)) return Step::UNDECIDED;
       if (length != 0) return literal_word();
       const Form form = markers & CAPITALS      ? IN_CAPITALS
                         : markers & CAPITALISED ? CAPITALISED
                                                 : AS_STORED;
       words = word_sets_[form * table_size_ + code];
       ++cursor.next;
-      cursor.after_word = true;
+      cursor.behind_letters = cursor.behind_dictionary_word = true;
       return Step::WORD;
     }
     if (action & ENDS_WORDS) {
       if (length != 0) return literal_word();
-      cursor.after_word = false;
+      cursor.behind_letters = false;
     } else if (action & MARKER_BITS) {
       if (length != 0) return action & NO_BLANK ? Step::UNDECIDED : literal_word();
       markers |= action & MARKER_BITS;
     } else {
       // A letter behind a dictionary word or behind markers, or a byte whose place in a word
       // depends on its neighbours, is left to the spelling.
-      if (!(action & ALWAYS_IN_WORD) || cursor.after_word || markers != 0) return Step::UNDECIDED;
+      if (!(action & ALWAYS_IN_WORD) || cursor.behind_letters || markers != 0) {
+        return Step::UNDECIDED;
+      }
       if (length == MAX_JUDGED_WORD) return Step::UNDECIDED;
       spelled[length++] =
           static_cast<char>(lower[static_cast<uint8_t>(dictionary_.Entries()[code].letters[0])]);
@@ -252,6 +255,11 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
         const auto byte = static_cast<uint8_t>(dictionary_.Entries()[codes_[at + k]].letters[0]);
         parts = lower[byte] != static_cast<uint8_t>(text[k]);
       }
+    }
+    // All its letters agree: then the word must end where the text does.
+    const size_t end = at + text.size();
+    if (!parts && end < codes_.size() && codes_[end] != 0) {
+      parts = ActionOf(false, codes_[end]) & ALWAYS_IN_WORD;
     }
     if (!parts) return false;
   }

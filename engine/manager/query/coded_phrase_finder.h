@@ -66,11 +66,12 @@ class CodedPhraseFinder {
   };
 
   // Where the words are read by their codes alone: the next code, and whether it stands right
-  // behind a dictionary word, so that letters there would join it.
+  // behind letters, which letters there would join, and behind a dictionary word.
   struct Cursor {
     size_t next;
     bool word_mode;
-    bool after_word;
+    bool behind_letters;
+    bool behind_dictionary_word;
   };
   enum class Step { WORD, END, UNDECIDED };
 
