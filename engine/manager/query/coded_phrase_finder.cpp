@@ -40,7 +40,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
-      word_sets_(FORM_COUNT * table_size_) {
+      word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& literal = dictionary.Entries()[code];
@@ -53,9 +53,24 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       if (protocol::IsTextByte(byte) && rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
       action |= IS_BYTE;
     }
-    if (dictionary.Entries()[table_size_ + code].is_word)
-      actions_[table_size_ + 1 + code] = IS_WORD;
+    const WordDictionary::Entry& word = dictionary.Entries()[table_size_ + code];
+    if (word.is_word) actions_[table_size_ + 1 + code] = WordAction(word);
   }
+}
+
+// A dictionary word's letters may belong to words whatever stands around them, and lower to the
+// same letters in whatever case the reader writes them.
+CodedPhraseFinder::Action CodedPhraseFinder::WordAction(const WordDictionary::Entry& word) const {
+  const protocol::WordRule& rule = dictionary_.Model().Rule();
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  bool plain = word.length != 0, same = true;
+  for (size_t at = 0; at < word.length; ++at) {
+    const auto letter = static_cast<uint8_t>(word.letters[at]);
+    const uint8_t upper = language_.Upper(letter);
+    plain = plain && rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
+    same = same && lower[upper] == lower[letter];
+  }
+  return IS_WORD | (plain ? ALWAYS_IN_WORD : 0) | (same ? SAME_IN_EVERY_FORM : 0);
 }
 
 // A word of the first text begins with a literal byte that lowers to its first letter, or with a
@@ -64,7 +79,6 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
 void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts) {
   first_texts_.assign(first_texts.begin(), first_texts.end());
   const uint8_t* const lower = language_.LowerCaseMap().data();
-  const protocol::WordRule& rule = dictionary_.Model().Rule();
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& literal = dictionary_.Entries()[code];
     if (literal.length != 0) {
@@ -78,25 +92,43 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
     const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
     if (!word.is_word) continue;
     Action& action = actions_[table_size_ + 1 + code];
-    bool plain = true;
+    if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
     for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
-      std::string spelled;
-      for (size_t at = 0; at < word.length; ++at) {
-        auto letter = static_cast<uint8_t>(word.letters[at]);
-        if (form == IN_CAPITALS || (form == CAPITALISED && at == 0))
-          letter = language_.Upper(letter);
-        plain = plain && rule.IsAlwaysInWord(letter);
-        spelled += static_cast<char>(lower[letter]);
-      }
+      // Most words lower to the same letters in every form.
+      if (form != AS_STORED && action & SAME_IN_EVERY_FORM) break;
+      std::array<char, TextModel::MAX_WORD_WIDTH> letters;
+      const std::string_view spelled = Spell(word, form, letters);
       for (const std::string_view text : first_texts) {
         if (text == spelled) action |= MAY_BEGIN;
         if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
       }
-      if (!spelled.empty()) word_sets_[form * table_size_ + code] = phrase_.Match(spelled);
     }
-    if (plain) action |= ALWAYS_IN_WORD;
-    if (!plain) action |= MAY_BEGIN;
   }
+}
+
+// A dictionary word's letters as the reader writes them in `form`, lowered as the scan lowers them.
+std::string_view CodedPhraseFinder::Spell(
+    const WordDictionary::Entry& word, Form form,
+    std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const {
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  for (size_t at = 0; at < word.length; ++at) {
+    auto letter = static_cast<uint8_t>(word.letters[at]);
+    if (form == IN_CAPITALS || (form == CAPITALISED && at == 0)) letter = language_.Upper(letter);
+    letters[at] = static_cast<char>(lower[letter]);
+  }
+  return {letters.data(), word.length};
+}
+
+// The words of the phrase that a dictionary word in `form` can stand for, found once.
+Phrase::WordSet CodedPhraseFinder::WordSetOf(Form form, uint16_t code) {
+  if (actions_[table_size_ + 1 + code] & SAME_IN_EVERY_FORM) form = AS_STORED;
+  WordNote& note = word_notes_[form * table_size_ + code];
+  if (!(note & KNOWN)) {
+    std::array<char, TextModel::MAX_WORD_WIDTH> letters;
+    const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
+    note = static_cast<WordNote>(KNOWN | phrase_.Match(Spell(word, form, letters)));
+  }
+  return static_cast<Phrase::WordSet>(note & ~KNOWN);
 }
 
 CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
@@ -149,11 +181,11 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
 // codes while they are dictionary words behind their blanks, or literal letters between bytes that
 // are never part of a word. None when the codes do not tell.
 std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
-                                                                          uint8_t markers) const {
+                                                                          uint8_t markers) {
   const Form form = markers & CAPITALS      ? IN_CAPITALS
                     : markers & CAPITALISED ? CAPITALISED
                                             : AS_STORED;
-  Phrase::WordSet words = word_sets_[form * table_size_ + codes_[at]];
+  Phrase::WordSet words = WordSetOf(form, codes_[at]);
   Cursor cursor{at + 1, true, true, true};
   for (size_t k = 0;; ++k) {
     const bool holds = words >> k & 1;
@@ -172,7 +204,7 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t
 
 // Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand
 // for.
-CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::WordSet& words) const {
+CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::WordSet& words) {
   const uint8_t* const lower = language_.LowerCaseMap().data();
   std::array<char, MAX_JUDGED_WORD> spelled;
   size_t length = 0;
@@ -198,7 +230,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
       const Form form = markers & CAPITALS      ? IN_CAPITALS
                         : markers & CAPITALISED ? CAPITALISED
                                                 : AS_STORED;
-      words = word_sets_[form * table_size_ + code];
+      words = WordSetOf(form, code);
       ++cursor.next;
       cursor.behind_letters = cursor.behind_dictionary_word = true;
       return Step::WORD;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/manager/language/word_dictionary.h"
@@ -51,8 +52,10 @@ class CodedPhraseFinder {
   static constexpr Action NOT_TEXT = 0x80;
   // a byte that is always part of a word, or a dictionary word of such letters alone;
   static constexpr Action ALWAYS_IN_WORD = 0x100;
-  // a literal byte.
+  // a literal byte;
   static constexpr Action IS_BYTE = 0x200;
+  // a dictionary word whose letters lower alike in every form.
+  static constexpr Action SAME_IN_EVERY_FORM = 0x400;
 
   // How a dictionary word is spelled: by its markers, as stored, capitalised or in capitals.
   enum Form : uint8_t { AS_STORED, CAPITALISED, IN_CAPITALS, FORM_COUNT };
@@ -96,8 +99,12 @@ class CodedPhraseFinder {
   }
 
   Verdict JudgeCandidate(size_t at, Action action);
-  std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers) const;
-  Step NextWord(Cursor& cursor, Phrase::WordSet& words) const;
+  Action WordAction(const WordDictionary::Entry& word) const;
+  std::string_view Spell(const WordDictionary::Entry& word, Form form,
+                         std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
+  Phrase::WordSet WordSetOf(Form form, uint16_t code);
+  std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
+  Step NextWord(Cursor& cursor, Phrase::WordSet& words);
   bool LettersFollow(size_t word) const;
   bool SpellsNoFirstText(size_t at) const;
   std::optional<Before> BeforeCode(size_t at, bool word_mode) const;
@@ -110,7 +117,11 @@ class CodedPhraseFinder {
   const size_t table_size_;
   std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
   std::vector<std::string> first_texts_;
-  std::vector<Phrase::WordSet> word_sets_;  // By form and code: those that the word can stand for.
+  // By form and code: KNOWN once the words of the phrase that it can stand for are found.
+  using WordNote = uint16_t;
+  static constexpr WordNote KNOWN = 0x8000;
+  static_assert(Phrase::MAX_WORDS < 15);
+  std::vector<WordNote> word_notes_;
 
   // The record being judged, and the text spelled out around one place in it.
   std::vector<uint16_t> codes_;
