@@ -45,9 +45,13 @@ class ContentOpener {
   // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
-    bool placed = placed_ && Stamps() == stamps_ && target_.Compare(cursor_.Top()->Key()) >= 0;
-    for (int steps = 0; placed && target_.Compare(cursor_.Top()->Key()) > 0; ++steps) {
+    const std::array<uint32_t, LAYER_COUNT> stamps = Stamps();
+    bool placed = placed_ && stamps == stamps_;
+    int order = placed ? target_.Compare(cursor_.Top()->Key()) : 0;
+    placed = placed && order >= 0;
+    for (int steps = 0; placed && order > 0; ++steps) {
       placed = steps < MAX_STEPS && cursor_.Top()->NextLive();
+      if (placed) order = target_.Compare(cursor_.Top()->Key());
     }
     if (placed) {
       placed_ = cursor_.Top()->Record() != nullptr;
