@@ -42,6 +42,16 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       actions_(2 * (table_size_ + 1)),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
+  const uint8_t* const lower = language.LowerCaseMap().data();
+  // By byte: whether it belongs to words in either case, and lowers alike from either.
+  std::array<bool, 256> plain, same;
+  for (size_t byte = 0; byte < plain.size(); ++byte) {
+    const auto letter = static_cast<uint8_t>(byte);
+    const uint8_t upper = language.Upper(letter);
+    plain[byte] = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
+    same[byte] = lower[upper] == lower[letter];
+  }
+
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& literal = dictionary.Entries()[code];
     Action& action = actions_[code];
@@ -54,23 +64,15 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       action |= IS_BYTE;
     }
     const WordDictionary::Entry& word = dictionary.Entries()[table_size_ + code];
-    if (word.is_word) actions_[table_size_ + 1 + code] = WordAction(word);
+    if (!word.is_word) continue;
+    const auto letters = std::span(word.letters).first(word.length);
+    const auto all = [&](const std::array<bool, 256>& table) {
+      return std::ranges::all_of(letters, [&](char letter) { return table[uint8_t(letter)]; });
+    };
+    actions_[table_size_ + 1 + code] = IS_WORD |
+                                       (word.length != 0 && all(plain) ? ALWAYS_IN_WORD : 0) |
+                                       (all(same) ? SAME_IN_EVERY_FORM : 0);
   }
-}
-
-// A dictionary word's letters may belong to words whatever stands around them, and lower to the
-// same letters in whatever case the reader writes them.
-CodedPhraseFinder::Action CodedPhraseFinder::WordAction(const WordDictionary::Entry& word) const {
-  const protocol::WordRule& rule = dictionary_.Model().Rule();
-  const uint8_t* const lower = language_.LowerCaseMap().data();
-  bool plain = word.length != 0, same = true;
-  for (size_t at = 0; at < word.length; ++at) {
-    const auto letter = static_cast<uint8_t>(word.letters[at]);
-    const uint8_t upper = language_.Upper(letter);
-    plain = plain && rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
-    same = same && lower[upper] == lower[letter];
-  }
-  return IS_WORD | (plain ? ALWAYS_IN_WORD : 0) | (same ? SAME_IN_EVERY_FORM : 0);
 }
 
 // A word of the first text begins with a literal byte that lowers to its first letter, or with a
@@ -79,23 +81,21 @@ CodedPhraseFinder::Action CodedPhraseFinder::WordAction(const WordDictionary::En
 void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts) {
   first_texts_.assign(first_texts.begin(), first_texts.end());
   const uint8_t* const lower = language_.LowerCaseMap().data();
+  std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
+  for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& literal = dictionary_.Entries()[code];
-    if (literal.length != 0) {
-      const uint8_t lowered = lower[static_cast<uint8_t>(literal.letters[0])];
-      if (std::ranges::any_of(first_texts, [&](std::string_view text) {
-            return static_cast<uint8_t>(text[0]) == lowered;
-          })) {
-        actions_[code] |= MAY_BEGIN;
-      }
+    if (literal.length != 0 && begins[lower[static_cast<uint8_t>(literal.letters[0])]]) {
+      actions_[code] |= MAY_BEGIN;
     }
     const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
     if (!word.is_word) continue;
     Action& action = actions_[table_size_ + 1 + code];
     if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
+    const bool same = action & SAME_IN_EVERY_FORM;
+    if (same && !begins[lower[static_cast<uint8_t>(word.letters[0])]]) continue;
     for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
-      // Most words lower to the same letters in every form.
-      if (form != AS_STORED && action & SAME_IN_EVERY_FORM) break;
+      if (form != AS_STORED && same) break;
       std::array<char, TextModel::MAX_WORD_WIDTH> letters;
       const std::string_view spelled = Spell(word, form, letters);
       for (const std::string_view text : first_texts) {

@@ -99,7 +99,6 @@ class CodedPhraseFinder {
   }
 
   Verdict JudgeCandidate(size_t at, Action action);
-  Action WordAction(const WordDictionary::Entry& word) const;
   std::string_view Spell(const WordDictionary::Entry& word, Form form,
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
