@@ -120,6 +120,8 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
+// The numbers of a batch are taken all at once, in a loop without branches, and taken again only
+// up to a run where there is one.
 void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
   while (HasCode()) {
     if (repeats_ != 0) {
@@ -128,11 +130,21 @@ void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
       continue;
     }
     const uint32_t* const first = &numbers_[next_number_];
-    const uint32_t* const end = first + (number_count_ - next_number_);
-    const uint32_t* run = first;
-    for (; run != end && *run != RUN_ESCAPE; ++run) codes.push_back(CodeOfNumber(*run));
-    previous_ = CodeOfNumber(run[-1]);
-    next_number_ += run - first;
+    size_t count = number_count_ - next_number_;
+    const size_t size = codes.size();
+    codes.resize(size + count);
+    uint16_t* const out = &codes[size];
+    bool has_run = false;
+    for (size_t i = 0; i < count; ++i) {
+      out[i] = CodeOfNumber(first[i]);
+      has_run |= first[i] == RUN_ESCAPE;
+    }
+    if (has_run) {
+      count = static_cast<size_t>(std::find(first, first + count, RUN_ESCAPE) - first);
+      codes.resize(size + count);
+    }
+    previous_ = CodeOfNumber(first[count - 1]);
+    next_number_ += count;
   }
 }
 

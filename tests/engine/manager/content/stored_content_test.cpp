@@ -51,6 +51,14 @@ class StoredContent : public EnglishStore {
     return codes;
   }
 
+  Codes ReadAllCodes(BlockAddress address) {
+    CodeStream stream;
+    stream.OpenForReading(store_, address);
+    Codes codes;
+    stream.ReadAllCodes(codes);
+    return codes;
+  }
+
   BlockAddress WriteBytes(const Bytes& bytes) {
     BlobStream blob;
     blob.OpenWrite(BlockCategory::RECORD_CONTENT, store_);
@@ -112,9 +120,24 @@ TEST_F(StoredContent, PacksCodesAndRunsIntoNibbles) {
   for (const auto& [codes, bytes] : cases) {
     EXPECT_EQ(ReadBytes(WriteCodes(codes)), bytes);
     EXPECT_EQ(ReadCodes(WriteBytes(bytes)), codes);
+    EXPECT_EQ(ReadAllCodes(WriteBytes(bytes)), codes);
   }
   EXPECT_EQ(ReadCodes(WriteCodes({3})), (Codes{3, 0}));
   EXPECT_EQ(ReadCodes(WriteCodes({0xFFFE})), Codes{0xFFFE});
+}
+
+// Runs and long numbers fall anywhere, also where one batch of bytes ends and the next begins.
+TEST_F(StoredContent, GivesAllItsCodesAtOnceAsOneByOne) {
+  for (int stream = 0; stream < 50; ++stream) {
+    Codes codes;
+    for (size_t pieces = random_() % 400; pieces-- > 0;) {
+      const auto code =
+          static_cast<uint16_t>(random_() % 3 == 0 ? random_() % 2000 : random_() % 9);
+      codes.insert(codes.end(), random_() % 4 == 0 ? 1 + random_() % 70 : 1, code);
+    }
+    const BlockAddress address = WriteCodes(codes);
+    EXPECT_EQ(ReadAllCodes(address), ReadCodes(address));
+  }
 }
 
 TEST_F(StoredContent, CodesDictionaryWordsOutsidePayloadsOnly) {
