@@ -119,6 +119,12 @@ std::string_view CodedPhraseFinder::Spell(
   return {letters.data(), word.length};
 }
 
+// As the reader lets the markers decide: capitals before a capital.
+CodedPhraseFinder::Form CodedPhraseFinder::FormOf(uint8_t markers) {
+  if (markers & CAPITALS) return IN_CAPITALS;
+  return markers & CAPITALISED ? CAPITALISED : AS_STORED;
+}
+
 // The words of the phrase that a dictionary word in `form` can stand for, found once.
 Phrase::WordSet CodedPhraseFinder::WordSetOf(Form form, uint16_t code) {
   if (actions_[table_size_ + 1 + code] & SAME_IN_EVERY_FORM) form = AS_STORED;
@@ -182,10 +188,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
 // are never part of a word. None when the codes do not tell.
 std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
                                                                           uint8_t markers) {
-  const Form form = markers & CAPITALS      ? IN_CAPITALS
-                    : markers & CAPITALISED ? CAPITALISED
-                                            : AS_STORED;
-  Phrase::WordSet words = WordSetOf(form, codes_[at]);
+  Phrase::WordSet words = WordSetOf(FormOf(markers), codes_[at]);
   Cursor cursor{at + 1, true, true, true};
   for (size_t k = 0;; ++k) {
     const bool holds = words >> k & 1;
@@ -227,10 +230,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
       if (!(action & IS_WORD && action & ALWAYS_IN_WORD)) return Step::UNDECIDED;
       if (markers & NO_BLANK && (length != 0 || cursor.behind_letters)) return Step::UNDECIDED;
       if (length != 0) return literal_word();
-      const Form form = markers & CAPITALS      ? IN_CAPITALS
-                        : markers & CAPITALISED ? CAPITALISED
-                                                : AS_STORED;
-      words = WordSetOf(form, code);
+      words = WordSetOf(FormOf(markers), code);
       ++cursor.next;
       cursor.behind_letters = cursor.behind_dictionary_word = true;
       return Step::WORD;

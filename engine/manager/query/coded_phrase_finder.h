@@ -101,6 +101,7 @@ class CodedPhraseFinder {
   Verdict JudgeCandidate(size_t at, Action action);
   std::string_view Spell(const WordDictionary::Entry& word, Form form,
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
+  static Form FormOf(uint8_t markers);
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
   std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
