@@ -70,6 +70,10 @@ void PendingIndex::Write() {
   level.Commit();
 }
 
+void PendingIndex::WriteBeneath(uint16_t layer) {
+  if (!memory_store_.Pending().Empty()) WriteHitChanges(memory_store_.Pending(), layer);
+}
+
 void PendingIndex::WriteHitChanges(const PendingHits& changes, uint16_t layer) {
   changes.ForEach([&](const IndexKey& key, const HitSet& added, const HitSet& removed) {
     const auto change_term = [&](IndexRecord&& term) {
