@@ -30,9 +30,9 @@ HitLists& HitListsOf(TypedRecord& entry) {
   Throw(IMPOSSIBLE_ARGUMENT);
 }
 
-void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& added,
-                                 const HitSet& removed, WhenEmpty when_empty) {
-  if (!entry.Find(store)) {
+void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
+                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty) {
+  if (!found) {
     entry.ForgetBlocks();  // They belong to the layer that the entry was read from.
     entry.flags = 0;
   } else if (IsDeletionMarker(entry.flags)) {
@@ -52,7 +52,8 @@ void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const Hit
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty) {
   const bool add = change == HitChange::ADD;
-  ApplyChangesToEntryHitLists(entry, store, add ? set : HitSet(), add ? HitSet() : set, when_empty);
+  ApplyChangesToEntryHitLists(entry, store, entry.Find(store), add ? set : HitSet(),
+                              add ? HitSet() : set, when_empty);
 }
 
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,
