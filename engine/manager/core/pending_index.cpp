@@ -78,7 +78,10 @@ void PendingIndex::Write() {
 }
 
 void PendingIndex::WriteBeneath(uint16_t layer) {
-  if (!memory_store_.Pending().Empty()) WriteHitChanges(memory_store_.Pending(), layer);
+  PendingHits& pending = memory_store_.Pending();
+  if (pending.Empty()) return;
+  WriteHitChanges(pending, layer);
+  pending.MarkWritten();
 }
 
 void PendingIndex::WriteHitChanges(const PendingHits& changes, uint16_t layer) {

@@ -141,6 +141,27 @@ TEST_F(TermIndex, KeepsTheWordsThatWaitWhenACommitFails) {
   }
 }
 
+// The reconcile reads the index while the commit that carries it is under way.
+TEST_F(TermIndex, KeepsTheWordsThatWaitWhenAReconcileFails) {
+  EditAtRandom(20);
+  book_.Commit();
+  book_.Close();
+  book_ = engine_.CreateShadow("shadow.kbx", "book.kbx");
+  for (int at = 0;; ++at) {
+    EditAtRandom(4);
+    bool struck;
+    int16_t result;
+    {
+      const FaultyFiles faults(Fault::FAIL_ONCE, at);
+      result = Attempt(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
+      struck = faults.Struck();
+    }
+    if (result != FE_OK) Send(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
+    ExpectIndexOfText();
+    if (!struck || HasFailure()) break;
+  }
+}
+
 TEST_F(TermIndex, FollowsAShadowThroughAllThreeLayers) {
   EditAtRandom(40);
   book_.Commit();
