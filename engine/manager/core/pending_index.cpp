@@ -1,6 +1,8 @@
 // The reading and changing of hit lists through the layers.
 #include "engine/manager/core/pending_index.h"
 
+#include <algorithm>
+
 #include "engine/manager/core/levels.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
@@ -37,6 +39,13 @@ LayeredHits ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& en
 void ChangeHits(const LayerStack& layers, uint16_t layer, IndexRecord& entry, const HitSet& added,
                 const HitSet& removed, WhenEmpty when_empty) {
   const LayeredHits read = ReadHitsUpTo(layers, layer, entry);
+  if (layer == BASE_LAYER) {
+    // Only the changes that were put off reach the base layer, and they name each position once;
+    // so they apply as they are, to the list that is all there is.
+    const HitSet hits = HitSet::ApplyChanges(read.hits, added, removed);
+    if (std::ranges::equal(hits.Coded(), read.hits.Coded())) return;
+    return ReplaceBaseEntryHits(entry, *layers.Layer(layer), read.found_on_top, hits, when_empty);
+  }
   const HitSet joining = HitSet::Combine(protocol::QN_NOT, added, read.hits);
   const HitSet leaving = HitSet::Combine(protocol::QN_AND, removed, read.hits);
   if (joining.Empty() && leaving.Empty()) return;

@@ -21,6 +21,26 @@ void ApplyChanges(IndexRecord& entry, PageStore& store, const HitSet& added,
   }
 }
 
+// Makes `entry` this layer's own, before its lists change.
+void TakeOver(IndexRecord& entry, bool found) {
+  if (!found) {
+    entry.ForgetBlocks();  // They belong to the layer that the entry was read from.
+    entry.flags = 0;
+  } else if (IsDeletionMarker(entry.flags)) {
+    entry.flags |= ENTRY_WRITTEN;
+  }
+}
+
+void StoreChanged(IndexRecord& entry, PageStore& store, WhenEmpty when_empty) {
+  const HitLists& lists = HitListsOf(entry);
+  const bool says_nothing = !lists.added && !lists.removed && !(entry.flags & ENTRY_HIDES);
+  if (says_nothing && when_empty == WhenEmpty::DROP) {
+    entry.Delete(store);
+  } else {
+    entry.Put(store);
+  }
+}
+
 }  // namespace
 
 HitLists& HitListsOf(TypedRecord& entry) {
@@ -32,21 +52,17 @@ HitLists& HitListsOf(TypedRecord& entry) {
 
 void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
                                  const HitSet& added, const HitSet& removed, WhenEmpty when_empty) {
-  if (!found) {
-    entry.ForgetBlocks();  // They belong to the layer that the entry was read from.
-    entry.flags = 0;
-  } else if (IsDeletionMarker(entry.flags)) {
-    entry.flags |= ENTRY_WRITTEN;
-  }
+  TakeOver(entry, found);
   ApplyChanges(entry, store, added, removed);
+  StoreChanged(entry, store, when_empty);
+}
 
-  const HitLists& lists = HitListsOf(entry);
-  const bool says_nothing = !lists.added && !lists.removed && !(entry.flags & ENTRY_HIDES);
-  if (says_nothing && when_empty == WhenEmpty::DROP) {
-    entry.Delete(store);
-  } else {
-    entry.Put(store);
-  }
+void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
+                          WhenEmpty when_empty) {
+  TakeOver(entry, found);
+  entry.flags |= CHANGED_HITS;
+  ReplaceHitList(store, HitListsOf(entry).added, hits);
+  StoreChanged(entry, store, when_empty);
 }
 
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,

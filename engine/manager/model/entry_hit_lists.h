@@ -24,6 +24,9 @@ HitLists& HitListsOf(TypedRecord& entry);
 // marked as a change to the hit lists alone.
 void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
                                  const HitSet& added, const HitSet& removed, WhenEmpty when_empty);
+// The same in the base layer, where the added list is all there is, given what it becomes.
+void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
+                          WhenEmpty when_empty);
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty = WhenEmpty::KEEP);
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,
