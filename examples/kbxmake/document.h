@@ -50,8 +50,32 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // Throws std::runtime_error, with the reason, when it fails.
 void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink);
 
+// Numbers texts by a 64-bit hash of each, so that a text costs a few bytes. Two texts with one
+// hash are taken for one: of the documents with a million headings, about one in ten million would
+// have a heading numbered, or a link led, as another's.
+class TextNumbers {
+ public:
+  // False, with nothing changed, when the text seems to be there already.
+  bool Insert(std::string_view text, uint32_t number);
+  // 0 when the text seems not to be there.
+  uint32_t NumberOf(std::string_view text) const;
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;  // 0 is a free slot.
+    uint32_t number = 0;
+  };
+  size_t SlotOf(uint64_t hash) const;
+  void Grow();
+
+  std::vector<Slot> slots_;  // A power of two of them, at most half in use.
+  size_t count_ = 0;
+};
+
 // Gives each heading its jump destination, and leads the links to headings there. It learns every
-// block of the document in order first, and then leads them in the same order.
+// block of the document in order first, and then leads them in the same order. Of the headings, it
+// keeps only what the links need: the destination of one that a link before it names, and the
+// number of every other, so that a link after it finds it when it is led.
 class HeadingLinks {
  public:
   void Learn(const Block& block);
@@ -60,12 +84,15 @@ class HeadingLinks {
   void Lead(Block& block);
 
  private:
-  // By the anchor of their heading; in the end, only those that links lead to.
+  std::set<std::string> links_;   // What the links name, as they name it.
+  std::set<std::string> linked_;  // The anchors that they name.
+  // Of the headings that links lead to, by their anchor.
   std::map<std::string, std::string> destinations_;
-  std::map<std::string, unsigned> repeats_;  // Of each first choice of anchor.
-  std::set<std::string> names_;              // The anchors of the destination names.
+  TextNumbers anchors_;                      // The number of each heading, from 1, by its anchor.
+  std::map<std::string, unsigned> repeats_;  // Of each first choice of anchor that repeats.
+  TextNumbers names_;                        // The anchors of the destination names.
   std::vector<bool> renamed_;                // Of each heading: whether it has a second.
-  std::set<std::string> anchors_;            // What the links name.
+  std::map<size_t, std::string> awaited_;    // By heading number, the anchors that links name.
   size_t headings_led_ = 0;
 };
 

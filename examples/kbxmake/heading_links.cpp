@@ -1,5 +1,7 @@
 // Gives each heading its jump destination, and leads the links to headings there.
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <utility>
 
 #include "document.h"
@@ -45,40 +47,89 @@ std::string LinkAnchor(const std::string& link) {
   return Anchor(ToWindows1252(link, ignored));
 }
 
+uint64_t HashOf(std::string_view text) {
+  const uint64_t hash = std::hash<std::string_view>()(text);
+  return hash != 0 ? hash : 1;
+}
+
 }  // namespace
+
+bool TextNumbers::Insert(std::string_view text, uint32_t number) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  const uint64_t hash = HashOf(text);
+  Slot& slot = slots_[SlotOf(hash)];
+  if (slot.hash == hash) return false;
+  slot = {hash, number};
+  ++count_;
+  return true;
+}
+
+uint32_t TextNumbers::NumberOf(std::string_view text) const {
+  if (slots_.empty()) return 0;
+  const uint64_t hash = HashOf(text);
+  const Slot& slot = slots_[SlotOf(hash)];
+  return slot.hash == hash ? slot.number : 0;
+}
+
+// The slot that holds the hash, or the free one where it would go.
+size_t TextNumbers::SlotOf(uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = hash & mask;
+  while (slots_[slot].hash != 0 && slots_[slot].hash != hash) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void TextNumbers::Grow() {
+  constexpr size_t FIRST_SIZE = 1024;
+  const std::vector<Slot> old =
+      std::exchange(slots_, std::vector<Slot>(std::max(FIRST_SIZE, 2 * slots_.size())));
+  for (const Slot& slot : old) {
+    if (slot.hash != 0) slots_[SlotOf(slot.hash)] = slot;
+  }
+}
 
 // A repeated heading is #name-1, then #name-2...
 void HeadingLinks::Learn(const Block& block) {
   for (const Span& link : block.spans) {
-    if (link.kind == Span::JUMP_LINK) anchors_.insert(link.text);
+    if (link.kind == Span::JUMP_LINK && links_.insert(link.text).second) {
+      linked_.insert(LinkAnchor(link.text));
+    }
   }
   if (block.depth == 0) return;
   const std::string text = TextOf(block), first_choice = Anchor(text);
+  const auto number = static_cast<uint32_t>(renamed_.size() + 1);
   std::string anchor = first_choice;
-  while (destinations_.contains(anchor)) {
+  while (!anchors_.Insert(anchor, number)) {
     anchor = first_choice + '-' + std::to_string(++repeats_[first_choice]);
   }
   const std::string name = DestinationName(text);
   // A jump goes to the first destination of a name, so a later one needs a second.
-  const bool renamed = !names_.insert(Anchor(name)).second || name.empty();
+  const bool renamed = !names_.Insert(Anchor(name), number) || name.empty();
   renamed_.push_back(renamed);
-  destinations_[anchor] = renamed ? NumberedDestination(renamed_.size()) : name;
+  if (linked_.contains(anchor)) {
+    destinations_[anchor] = renamed ? NumberedDestination(number) : name;
+  }
 }
 
+// A link after its heading leads to the number at once, or waits for the name.
 void HeadingLinks::EndLearning(std::set<std::string>& warnings) {
-  std::map<std::string, std::string> linked;
-  for (const std::string& link : anchors_) {
-    const auto heading = destinations_.find(LinkAnchor(link));
-    if (heading == destinations_.end()) {
+  for (const std::string& link : links_) {
+    const std::string anchor = LinkAnchor(link);
+    if (destinations_.contains(anchor)) continue;
+    const uint32_t heading = anchors_.NumberOf(anchor);
+    if (heading == 0) {
       warnings.insert("no heading #" + link);
+    } else if (renamed_[heading - 1]) {
+      destinations_[anchor] = NumberedDestination(heading);
     } else {
-      linked.insert(*heading);
+      awaited_[heading] = anchor;
     }
   }
-  destinations_ = std::move(linked);
+  links_ = {};
+  linked_ = {};
+  anchors_ = {};
   repeats_ = {};
   names_ = {};
-  anchors_ = {};
 }
 
 void HeadingLinks::Lead(Block& block) {
@@ -86,6 +137,10 @@ void HeadingLinks::Lead(Block& block) {
     block.destinations = {DestinationName(TextOf(block))};
     if (renamed_.at(headings_led_++))
       block.destinations.push_back(NumberedDestination(headings_led_));
+    if (const auto awaited = awaited_.find(headings_led_); awaited != awaited_.end()) {
+      destinations_[awaited->second] = block.destinations.front();
+      awaited_.erase(awaited);
+    }
   }
   for (Span& link : block.spans) {
     if (link.kind != Span::JUMP_LINK) continue;

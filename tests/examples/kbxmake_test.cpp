@@ -123,13 +123,18 @@ TEST_F(Kbxmake, MakesARecordOfEachBlock) {
 
 TEST_F(Kbxmake, LeadsEachLinkToItsOwnHeading) {
   const std::string long_name(127, 'x');
-  Make("[a](#a-1) [b](#a-2) [c](#" + long_name + "2) [d](#caf%C3%A9-&szlig;)\n\n" +
+  Make("[a](#a-1) [b](#a-2) [c](#" + long_name + "2) [d](#caf%C3%A9-&szlig;) [e](#a-3)\n\n" +
        "# A\n# A 1\n# A\n# " + long_name + "1\n# " + long_name + "2\n# CAF&Eacute; \u00DF\n" +
-       "# Back to [a](#a)\n");
-  EXPECT_EQ(output_, "");
+       "# Back to [a](#a)\n\n[f](#a-2) [g](#a-1) [h](#" + long_name + "1)\n");
+  EXPECT_EQ(output_, "kbxmake: warning: no heading #a-3\n");
   EXPECT_EQ(Records().front(),
-            "<jump A 1>a</a> <jump #3>b</a> <jump #5>c</a> <jump CAF\xC9 \xDF>d</a>");
-  EXPECT_EQ(Records().back(), "@Back to a@#Back to <jump A>a</a>#");
+            "<jump A 1>a</a> <jump #3>b</a> <jump #5>c</a> <jump CAF\xC9 \xDF>d</a> "
+            "<jump a-3>e</a>");
+  // Links after their headings.
+  const auto records = Records();
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records.end()[-2], "@Back to a@#Back to <jump A>a</a>#");
+  EXPECT_EQ(records.back(), "<jump #3>f</a> <jump A 1>g</a> <jump " + long_name + ">h</a>");
   EXPECT_THAT(TextsOf(Search("[Jump #5]")), ElementsAre(long_name + "2"));
 }
 

@@ -1,6 +1,8 @@
 // The reading and changing of hit lists through the layers.
 #include "engine/manager/core/pending_index.h"
 
+#include <algorithm>
+
 #include "engine/manager/core/levels.h"
 #include "engine/manager/model/item_entries.h"
 #include "engine/manager/model/level_entries.h"
@@ -10,31 +12,45 @@
 namespace kestrune::engine {
 namespace {
 
-// The hits that the layers up to `top` show for the key of `entry`, whose other fields are lost.
-HitSet ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& entry) {
+struct LayeredHits {
   HitSet hits;
+  bool found_on_top = false;  // Then `entry` holds the top layer's entry.
+};
+
+// The hits that the layers up to `top` show for the key of `entry`, whose other fields are those
+// of the last layer that holds it.
+LayeredHits ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& entry) {
+  LayeredHits read;
   for (uint16_t layer = BASE_LAYER; layer <= top; ++layer) {
     PageStore* store = layers.Layer(layer);
     entry.layer = layer;
-    if (!store || !entry.Find(*store)) continue;
-    if (entry.flags & ENTRY_HIDES) hits = {};
+    read.found_on_top = store && entry.Find(*store);
+    if (!read.found_on_top) continue;
+    if (entry.flags & ENTRY_HIDES) read.hits = {};
     const HitLists& lists = HitListsOf(entry);
-    hits = HitSet::ApplyChanges(hits, HitSet::OpenForReading(*store, lists.added),
-                                HitSet::OpenForReading(*store, lists.removed));
+    read.hits = HitSet::ApplyChanges(read.hits, HitSet::OpenForReading(*store, lists.added),
+                                     HitSet::OpenForReading(*store, lists.removed));
   }
-  return hits;
+  return read;
 }
 
 // A layer's lists hold only what really differs from the layers below. The caller may not know: a
 // record's old text is read under today's field definitions, not those it was indexed under.
 void ChangeHits(const LayerStack& layers, uint16_t layer, IndexRecord& entry, const HitSet& added,
                 const HitSet& removed, WhenEmpty when_empty) {
-  const HitSet hits = ReadHitsUpTo(layers, layer, entry);
-  const HitSet joining = HitSet::Combine(protocol::QN_NOT, added, hits);
-  const HitSet leaving = HitSet::Combine(protocol::QN_AND, removed, hits);
+  const LayeredHits read = ReadHitsUpTo(layers, layer, entry);
+  if (layer == BASE_LAYER) {
+    // Only the changes that were put off reach the base layer, and they name each position once;
+    // so they apply as they are, to the list that is all there is.
+    const HitSet hits = HitSet::ApplyChanges(read.hits, added, removed);
+    if (std::ranges::equal(hits.Coded(), read.hits.Coded())) return;
+    return ReplaceBaseEntryHits(entry, *layers.Layer(layer), read.found_on_top, hits, when_empty);
+  }
+  const HitSet joining = HitSet::Combine(protocol::QN_NOT, added, read.hits);
+  const HitSet leaving = HitSet::Combine(protocol::QN_AND, removed, read.hits);
   if (joining.Empty() && leaving.Empty()) return;
-  entry.layer = layer;
-  ApplyChangesToEntryHitLists(entry, *layers.Layer(layer), joining, leaving, when_empty);
+  ApplyChangesToEntryHitLists(entry, *layers.Layer(layer), read.found_on_top, joining, leaving,
+                              when_empty);
 }
 
 template <typename Entry>
@@ -47,7 +63,7 @@ Entry ValueEntry(const IndexKey& key) {
 HitSet PendingIndex::ReadHits(IndexRecord& entry) {
   // Changes to a record's groups are never put off.
   if (entry.TypeId() != RecordEntry::TYPE_ID) Write();
-  return ReadHitsUpTo(manager_, manager_.TopIndex(), entry);
+  return ReadHitsUpTo(manager_, manager_.TopIndex(), entry).hits;
 }
 
 void PendingIndex::ChangeEntryHits(IndexRecord& entry, const HitSet& added, const HitSet& removed) {
@@ -68,6 +84,13 @@ void PendingIndex::Write() {
   WriteHitChanges(pending, manager_.TopIndex());
   pending.MarkWritten();
   level.Commit();
+}
+
+void PendingIndex::WriteBeneath(uint16_t layer) {
+  PendingHits& pending = memory_store_.Pending();
+  if (pending.Empty()) return;
+  WriteHitChanges(pending, layer);
+  pending.MarkWritten();
 }
 
 void PendingIndex::WriteHitChanges(const PendingHits& changes, uint16_t layer) {

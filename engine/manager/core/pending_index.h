@@ -37,6 +37,11 @@ class PendingIndex {
   // reads the top layer's hit lists directly, calls this first.
   void Write();
 
+  // Writes what was put off into `layer` instead, once the commit has carried the top layer's
+  // entries there, so that each list is written once and not first into memory. Aborting the top
+  // layer's level makes the changes pending again.
+  void WriteBeneath(uint16_t layer);
+
   // Writes `changes` into any layer, as changes to what it and the layers below it show.
   void WriteHitChanges(const PendingHits& changes, uint16_t layer);
 

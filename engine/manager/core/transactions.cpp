@@ -69,13 +69,17 @@ uint16_t VirezuduManager::Rollback() {
 
 // If this fails, the file and the top layer are as they were, and the commit can be tried again.
 void VirezuduManager::FlushTopLayer(const std::function<void()>& before_commit) {
-  pending_.Write();
+  // The hit changes that were put off go straight to the writable layer. If the commit fails, the
+  // end of this level makes them pending again.
+  LevelGuard top_level(TopStore());
   LevelGuard file_level(WritableStore());
   WritableStore().BeginWrite();
   FlushEntries();
+  pending_.WriteBeneath(WritableIndex());
   if (before_commit) before_commit();
   if (pending_title_) StoreTitle(*pending_title_);
   file_level.Commit();
+  top_level.Commit();
   pending_title_.reset();
 
   // Ending its outermost level empties the memory layer.

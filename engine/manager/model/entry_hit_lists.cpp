@@ -21,25 +21,17 @@ void ApplyChanges(IndexRecord& entry, PageStore& store, const HitSet& added,
   }
 }
 
-}  // namespace
-
-HitLists& HitListsOf(TypedRecord& entry) {
-  for (const RecordField& field : entry.GetLayout().fields) {
-    if (field.letter == 'i') return *static_cast<HitLists*>(field.locate(entry));
-  }
-  Throw(IMPOSSIBLE_ARGUMENT);
-}
-
-void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& added,
-                                 const HitSet& removed, WhenEmpty when_empty) {
-  if (!entry.Find(store)) {
+// Makes `entry` this layer's own, before its lists change.
+void TakeOver(IndexRecord& entry, bool found) {
+  if (!found) {
     entry.ForgetBlocks();  // They belong to the layer that the entry was read from.
     entry.flags = 0;
   } else if (IsDeletionMarker(entry.flags)) {
     entry.flags |= ENTRY_WRITTEN;
   }
-  ApplyChanges(entry, store, added, removed);
+}
 
+void StoreChanged(IndexRecord& entry, PageStore& store, WhenEmpty when_empty) {
   const HitLists& lists = HitListsOf(entry);
   const bool says_nothing = !lists.added && !lists.removed && !(entry.flags & ENTRY_HIDES);
   if (says_nothing && when_empty == WhenEmpty::DROP) {
@@ -49,10 +41,35 @@ void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const Hit
   }
 }
 
+}  // namespace
+
+HitLists& HitListsOf(TypedRecord& entry) {
+  for (const RecordField& field : entry.GetLayout().fields) {
+    if (field.letter == 'i') return *static_cast<HitLists*>(field.locate(entry));
+  }
+  Throw(IMPOSSIBLE_ARGUMENT);
+}
+
+void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
+                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty) {
+  TakeOver(entry, found);
+  ApplyChanges(entry, store, added, removed);
+  StoreChanged(entry, store, when_empty);
+}
+
+void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
+                          WhenEmpty when_empty) {
+  TakeOver(entry, found);
+  entry.flags |= CHANGED_HITS;
+  ReplaceHitList(store, HitListsOf(entry).added, hits);
+  StoreChanged(entry, store, when_empty);
+}
+
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty) {
   const bool add = change == HitChange::ADD;
-  ApplyChangesToEntryHitLists(entry, store, add ? set : HitSet(), add ? HitSet() : set, when_empty);
+  ApplyChangesToEntryHitLists(entry, store, entry.Find(store), add ? set : HitSet(),
+                              add ? HitSet() : set, when_empty);
 }
 
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,

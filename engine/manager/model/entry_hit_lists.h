@@ -19,10 +19,14 @@ enum class WhenEmpty { KEEP, DROP };
 // The hit lists of a record whose class has them.
 HitLists& HitListsOf(TypedRecord& entry);
 
-// `entry` gives the key, and its layer is that of `store`. If the store lacks the key, the new
-// entry has the plain fields of `entry` and is marked as a change to the hit lists alone.
-void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& added,
-                                 const HitSet& removed, WhenEmpty when_empty);
+// `entry` gives the key, and its layer is that of `store`; `found` is what `entry.Find(store)` has
+// just answered. If the store lacks the key, the new entry has the plain fields of `entry` and is
+// marked as a change to the hit lists alone.
+void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
+                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty);
+// The same in the base layer, where the added list is all there is, given what it becomes.
+void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
+                          WhenEmpty when_empty);
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty = WhenEmpty::KEEP);
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,

@@ -32,11 +32,15 @@ class PageList {
         number = View(page).Next();
         continue;
       }
-      // The first write may bring in what others have committed, so the page is checked again.
+      // The first write may bring in what others have committed: unless it hands over the very
+      // bytes that were read, which the read pin keeps from going, the page is checked again.
+      PinnedPage writable = ForWriting(number);
+      const bool as_read = writable.Data().data() == page.Data().data();
       page.Release();
-      page = ForWriting(number);
-      if (DiskPage(page.Data()).Kind() == PageKind::VIRTUAL && View(page).CanTake(size))
-        return page;
+      if (as_read ||
+          (DiskPage(writable.Data()).Kind() == PageKind::VIRTUAL && View(writable).CanTake(size))) {
+        return writable;
+      }
       number = store_.GetRoot(root_id_);
     }
     return {};

@@ -1,6 +1,8 @@
 #include "engine/storage/streams/virtual_page.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "engine/storage/pages/damage.h"
 #include "engine/storage/support/trace.h"
@@ -130,7 +132,8 @@ void VirtualPage::SetPrevBlockLink(uint16_t block, BlockAddress previous) {
 // to lie. Such a page is read, but no block is taken from it or joined on it: that would write over
 // the blocks that it holds. A wrong length shows in a free block with flags, a block too short for
 // its links, or a walk that misses the largest free block.
-bool VirtualPage::IsTiled() const {
+template <typename Visit>
+bool VirtualPage::WalkTiled(Visit visit) const {
   bool largest_met = LargestFree() == 0;
   for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
     const Block block = HeaderAt(offset);
@@ -140,24 +143,24 @@ bool VirtualPage::IsTiled() const {
     if (block.End() > DISK_PAGE_SIZE || !sound) return false;
     largest_met |= block.IsFree() && block.length == LargestFree() &&
                    offset == LoadU16(page_, LARGEST_PLACE_OFFSET);
+    visit(block);
     offset = block.End();
   }
   return largest_met;
 }
 
-size_t VirtualPage::VirtualPageFree() const {
-  size_t room = PIECE_OVERHEAD;
-  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
-    const Block block = BlockAt(offset);
-    if (block.IsUsable()) room += block.length - PIECE_OVERHEAD;
-    offset = block.End();
-  }
-  return room;
+bool VirtualPage::IsTiled() const {
+  return WalkTiled([](const Block&) {});
 }
 
+// The free blocks can take together what they hold beyond the links between their pieces.
 bool VirtualPage::CanTake(size_t size) const {
-  if (LargestFree() < MIN_PIECE_LENGTH || !IsTiled()) return false;
-  return size + HEADER_SIZE <= LargestFree() || CanCut(size, VirtualPageFree());
+  if (LargestFree() < MIN_PIECE_LENGTH) return false;
+  size_t room = PIECE_OVERHEAD;
+  const bool tiled = WalkTiled([&](const Block& block) {
+    if (block.IsUsable()) room += block.length - PIECE_OVERHEAD;
+  });
+  return tiled && (size + HEADER_SIZE <= LargestFree() || CanCut(size, room));
 }
 
 // Takes what is needed of a free block, or all of it. Returns what a further piece must hold.
@@ -174,7 +177,6 @@ size_t VirtualPage::TakePiece(Block& block, size_t needed) {
 
 // One pass both allocates and finds the largest block that stays free.
 uint16_t VirtualPage::AllocBlock(size_t size) {
-  CheckSound(IsTiled());
   uint16_t first = 0;
   uint16_t last = 0;
   bool complete = false;
@@ -207,20 +209,32 @@ uint16_t VirtualPage::AllocBlock(size_t size) {
 
 void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }
 
+// Each run of free blocks becomes its first block, once the walk has found the page tiled.
 void VirtualPage::CoalesceBlocks() {
-  if (!IsTiled()) return;  // The freed blocks stay as they are, and their room unused.
-  Block largest;
-  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
-    Block block = BlockAt(offset);
-    if (block.IsFree()) {
-      while (IsBlockPlace(block.End()) && BlockAt(block.End()).IsFree()) {
-        block.length += HEADER_SIZE + BlockAt(block.End()).length;
-      }
-      if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
-      SetBlockLength(block.offset, block.length);
-      if (block.length > largest.length) largest = block;
+  struct Run {
+    uint16_t offset;
+    uint16_t length;
+  };
+  // Runs are parted by blocks in use, and every block has a header.
+  std::array<Run, DISK_PAGE_SIZE / (2 * HEADER_SIZE)> runs;
+  size_t count = 0;
+  bool in_run = false;
+  const bool tiled = WalkTiled([&](const Block& block) {
+    if (in_run && block.IsFree()) {
+      runs[count - 1].length += static_cast<uint16_t>(HEADER_SIZE + block.length);
+    } else if (block.IsFree()) {
+      runs[count++] = {static_cast<uint16_t>(block.offset), static_cast<uint16_t>(block.length)};
     }
-    offset = block.End();
+    in_run = block.IsFree();
+  });
+  if (!tiled) return;  // The freed blocks stay as they are, and their room unused.
+
+  Block largest;
+  for (const Run& run : std::span(runs).first(count)) {
+    Block block = {run.offset, run.length};
+    if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
+    SetBlockLength(block.offset, block.length);
+    if (block.length > largest.length) largest = block;
   }
   SetLargestFree(largest);
 }

@@ -47,12 +47,12 @@ class VirtualPage {
   // that is not tiled takes no block.
   bool IsTiled() const;
 
-  // The largest allocation that the free blocks can take together.
-  size_t VirtualPageFree() const;
+  // Whether the page is tiled and its free blocks can take an allocation of `size` together.
   bool CanTake(size_t size) const;
 
   // Takes free blocks from the front of the page until they hold `size` bytes besides the links
-  // between them. Returns the first. The page must be able to take the size.
+  // between them. Returns the first. The page must be able to take the size: it is new, or CanTake
+  // has said so, which also found it tiled.
   uint16_t AllocBlock(size_t size);
 
   // CoalesceBlocks joins the free blocks that this leaves side by side.
@@ -67,6 +67,9 @@ class VirtualPage {
 
   struct Block;
 
+  // Calls `visit` with each block on the walk that IsTiled makes, and answers as it does.
+  template <typename Visit>
+  bool WalkTiled(Visit visit) const;
   Block HeaderAt(size_t offset) const;
   Block BlockAt(size_t offset) const;
   Block UsedBlockAt(size_t offset) const;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "tests/engine/manager/query/sample_book.h"
+#include "tests/support/faulty_files.h"
 
 namespace kestrune::test {
 
@@ -118,6 +119,46 @@ TEST_F(TermIndex, FollowsNestedCommitsAndRollbacks) {
     } else {
       ExpectIndexOfText();
     }
+  }
+}
+
+// A commit writes the words that wait straight into the file; one that fails leaves them waiting.
+TEST_F(TermIndex, KeepsTheWordsThatWaitWhenACommitFails) {
+  EditAtRandom(20);
+  book_.Commit();
+  for (int at = 0;; ++at) {
+    EditAtRandom(4);
+    bool struck;
+    int16_t result;
+    {
+      const FaultyFiles faults(Fault::FAIL_ONCE, at);
+      result = Attempt(book_, FE_COMMIT, TransactionBlock{});
+      struck = faults.Struck();
+    }
+    if (result != FE_OK) book_.Commit();
+    ExpectIndexOfText();
+    if (!struck || HasFailure()) break;
+  }
+}
+
+// The reconcile reads the index while the commit that carries it is under way.
+TEST_F(TermIndex, KeepsTheWordsThatWaitWhenAReconcileFails) {
+  EditAtRandom(20);
+  book_.Commit();
+  book_.Close();
+  book_ = engine_.CreateShadow("shadow.kbx", "book.kbx");
+  for (int at = 0;; ++at) {
+    EditAtRandom(4);
+    bool struck;
+    int16_t result;
+    {
+      const FaultyFiles faults(Fault::FAIL_ONCE, at);
+      result = Attempt(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
+      struck = faults.Struck();
+    }
+    if (result != FE_OK) Send(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
+    ExpectIndexOfText();
+    if (!struck || HasFailure()) break;
   }
 }
 
