@@ -50,22 +50,28 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // Throws std::runtime_error, with the reason, when it fails.
 void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink);
 
-// Numbers texts by a 64-bit hash of each, so that a text costs a few bytes. Two texts with one
-// hash are taken for one: of the documents with a million headings, about one in ten million would
-// have a heading numbered, or a link led, as another's.
+// Numbers texts by two 64-bit hashes of each, so that a text costs a few bytes. Two texts are
+// taken for one only when both hashes agree, which no document is ever to see.
 class TextNumbers {
  public:
-  // False, with nothing changed, when the text seems to be there already.
+  // False, with nothing changed, when the text is there already.
   bool Insert(std::string_view text, uint32_t number);
-  // 0 when the text seems not to be there.
+  // 0 when the text is not there.
   uint32_t NumberOf(std::string_view text) const;
 
  private:
+  struct Hashes {
+    uint64_t place;  // Never 0, which marks a free slot.
+    uint64_t check;
+
+    bool operator==(const Hashes&) const = default;
+  };
   struct Slot {
-    uint64_t hash = 0;  // 0 is a free slot.
+    Hashes hashes{};
     uint32_t number = 0;
   };
-  size_t SlotOf(uint64_t hash) const;
+  static Hashes HashesOf(std::string_view text);
+  size_t SlotOf(const Hashes& hashes) const;
   void Grow();
 
   std::vector<Slot> slots_;  // A power of two of them, at most half in use.

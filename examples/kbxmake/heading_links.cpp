@@ -47,35 +47,39 @@ std::string LinkAnchor(const std::string& link) {
   return Anchor(ToWindows1252(link, ignored));
 }
 
-uint64_t HashOf(std::string_view text) {
-  const uint64_t hash = std::hash<std::string_view>()(text);
-  return hash != 0 ? hash : 1;
-}
-
 }  // namespace
+
+// The library's hash, and a second one of another kind beside it (FNV-1a).
+TextNumbers::Hashes TextNumbers::HashesOf(std::string_view text) {
+  constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325, FNV_PRIME = 0x100000001B3;
+  uint64_t check = FNV_OFFSET;
+  for (const char c : text) check = (check ^ static_cast<uint8_t>(c)) * FNV_PRIME;
+  const uint64_t place = std::hash<std::string_view>()(text);
+  return {place != 0 ? place : 1, check};
+}
 
 bool TextNumbers::Insert(std::string_view text, uint32_t number) {
   if (2 * (count_ + 1) > slots_.size()) Grow();
-  const uint64_t hash = HashOf(text);
-  Slot& slot = slots_[SlotOf(hash)];
-  if (slot.hash == hash) return false;
-  slot = {hash, number};
+  const Hashes hashes = HashesOf(text);
+  Slot& slot = slots_[SlotOf(hashes)];
+  if (slot.hashes == hashes) return false;
+  slot = {hashes, number};
   ++count_;
   return true;
 }
 
 uint32_t TextNumbers::NumberOf(std::string_view text) const {
   if (slots_.empty()) return 0;
-  const uint64_t hash = HashOf(text);
-  const Slot& slot = slots_[SlotOf(hash)];
-  return slot.hash == hash ? slot.number : 0;
+  const Hashes hashes = HashesOf(text);
+  const Slot& slot = slots_[SlotOf(hashes)];
+  return slot.hashes == hashes ? slot.number : 0;
 }
 
-// The slot that holds the hash, or the free one where it would go.
-size_t TextNumbers::SlotOf(uint64_t hash) const {
+// The slot that holds the hashes, or the free one where they would go.
+size_t TextNumbers::SlotOf(const Hashes& hashes) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = hash & mask;
-  while (slots_[slot].hash != 0 && slots_[slot].hash != hash) slot = (slot + 1) & mask;
+  size_t slot = hashes.place & mask;
+  while (slots_[slot].hashes.place != 0 && slots_[slot].hashes != hashes) slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -84,7 +88,7 @@ void TextNumbers::Grow() {
   const std::vector<Slot> old =
       std::exchange(slots_, std::vector<Slot>(std::max(FIRST_SIZE, 2 * slots_.size())));
   for (const Slot& slot : old) {
-    if (slot.hash != 0) slots_[SlotOf(slot.hash)] = slot;
+    if (slot.hashes.place != 0) slots_[SlotOf(slot.hashes)] = slot;
   }
 }
 
