@@ -38,6 +38,25 @@ class TermIndex : public SampleBook {
     ASSERT_EQ(Find({{QN_LEVEL, levels_[2]}}), Scan([](auto& r) { return r.depth == 2; }));
     ASSERT_EQ(Find({{QN_FIELD, author_}}), Scan([](auto& r) { return !r.author.empty(); }));
   }
+
+  // After a few edits each time, makes each file operation of the request fail in turn, runs it
+  // again where it failed, and checks the index.
+  template <typename Block>
+  void FailEachFileOperationOf(MethodCode code, const Block& block) {
+    for (int at = 0;; ++at) {
+      EditAtRandom(4);
+      bool struck;
+      int16_t result;
+      {
+        const FaultyFiles faults(Fault::FAIL_ONCE, at);
+        result = Attempt(book_, code, Block(block));
+        struck = faults.Struck();
+      }
+      if (result != FE_OK) Send(book_, code, Block(block));
+      ExpectIndexOfText();
+      if (!struck || HasFailure()) break;
+    }
+  }
 };
 
 TEST_F(TermIndex, EnumeratesWordsFromAnyStartInBothDirections) {
@@ -126,19 +145,7 @@ TEST_F(TermIndex, FollowsNestedCommitsAndRollbacks) {
 TEST_F(TermIndex, KeepsTheWordsThatWaitWhenACommitFails) {
   EditAtRandom(20);
   book_.Commit();
-  for (int at = 0;; ++at) {
-    EditAtRandom(4);
-    bool struck;
-    int16_t result;
-    {
-      const FaultyFiles faults(Fault::FAIL_ONCE, at);
-      result = Attempt(book_, FE_COMMIT, TransactionBlock{});
-      struck = faults.Struck();
-    }
-    if (result != FE_OK) book_.Commit();
-    ExpectIndexOfText();
-    if (!struck || HasFailure()) break;
-  }
+  FailEachFileOperationOf(FE_COMMIT, TransactionBlock{});
 }
 
 // The reconcile reads the index while the commit that carries it is under way.
@@ -147,19 +154,7 @@ TEST_F(TermIndex, KeepsTheWordsThatWaitWhenAReconcileFails) {
   book_.Commit();
   book_.Close();
   book_ = engine_.CreateShadow("shadow.kbx", "book.kbx");
-  for (int at = 0;; ++at) {
-    EditAtRandom(4);
-    bool struck;
-    int16_t result;
-    {
-      const FaultyFiles faults(Fault::FAIL_ONCE, at);
-      result = Attempt(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
-      struck = faults.Struck();
-    }
-    if (result != FE_OK) Send(book_, FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
-    ExpectIndexOfText();
-    if (!struck || HasFailure()) break;
-  }
+  FailEachFileOperationOf(FE_RECONCILE_SHADOW, ReconcileShadowBlock{});
 }
 
 TEST_F(TermIndex, FollowsAShadowThroughAllThreeLayers) {
