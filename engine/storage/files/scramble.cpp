@@ -1,5 +1,7 @@
 #include "engine/storage/files/scramble.h"
 
+#include <cstring>
+
 namespace kestrune::engine {
 namespace {
 
@@ -20,17 +22,44 @@ constexpr auto LATER = [] {
   return tables;
 }();
 
-uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
-  size_t end = DISK_PAGE_SIZE;
-  for (; end >= CHECK_WORD_SIZE + STRIDE; end -= STRIDE) {
-    const uint8_t* bytes = &page[end - STRIDE];
-    unsigned sum = 0;
-#pragma GCC unroll 16
-    for (size_t i = 0; i < STRIDE; ++i) sum ^= LATER[i][bytes[i]];
-    crc = static_cast<uint16_t>(sum ^ LATER[STRIDE][crc & 0xFF] ^ LATER[STRIDE + 1][crc >> 8]);
+constexpr size_t HALF = DISK_PAGE_SIZE / 2;
+
+// What a check word makes of itself over the bytes of the lower half: by its low byte, and by its
+// high one.
+constexpr auto ACROSS_LOWER_HALF = [] {
+  std::array<std::array<uint16_t, 256>, 2> tables{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (size_t half = 0; half < tables.size(); ++half) {
+      auto crc = static_cast<uint16_t>(byte << (8 * half));
+      for (size_t step = 0; step < HALF - CHECK_WORD_SIZE; ++step) crc = UpdateCrc(crc, 0);
+      tables[half][byte] = crc;
+    }
   }
-  while (end > CHECK_WORD_SIZE) crc = UpdateCrc(crc, page[--end]);
-  return crc;
+  return tables;
+}();
+
+// The bytes are loaded eight at a time, so that the look-ups are all that waits on memory.
+uint16_t TakeStride(const uint8_t* bytes, uint16_t crc) {
+  std::array<uint64_t, STRIDE / 8> words;
+  std::memcpy(words.data(), bytes, STRIDE);
+  unsigned sum = 0;
+#pragma GCC unroll 16
+  for (size_t i = 0; i < STRIDE; ++i) sum ^= LATER[i][words[i / 8] >> (8 * (i % 8)) & 0xFF];
+  return static_cast<uint16_t>(sum ^ LATER[STRIDE][crc & 0xFF] ^ LATER[STRIDE + 1][crc >> 8]);
+}
+
+// The two halves are taken side by side, the lower from 0, and the upper's word is then carried
+// across the lower half: two chains of look-ups that do not wait for each other.
+uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
+  uint16_t upper = crc, lower = 0;
+  size_t top = DISK_PAGE_SIZE;
+  for (size_t strides = HALF / STRIDE - 1; strides-- > 0; top -= STRIDE) {
+    upper = TakeStride(&page[top - STRIDE], upper);
+    lower = TakeStride(&page[top - HALF - STRIDE], lower);
+  }
+  upper = TakeStride(&page[top - STRIDE], upper);
+  for (size_t end = top - HALF; end > CHECK_WORD_SIZE;) lower = UpdateCrc(lower, page[--end]);
+  return ACROSS_LOWER_HALF[0][upper & 0xFF] ^ ACROSS_LOWER_HALF[1][upper >> 8] ^ lower;
 }
 
 // The check word too: a loop over the whole page is one that the compiler turns into vector code.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/storage/files/scramble.h"
 #include "engine/storage/pages/page_pool.h"
 #include "tests/engine/storage/support/raises.h"
 #include "tests/support/temp_folder.h"
@@ -120,6 +121,24 @@ TEST_F(PagedFileTest, EveryFormatAndModeIsStoredAsDocumentedAndReadsBack) {
     Flip(5 * 4096 + 100);
     EXPECT_RAISES(file.ReadPage(5, page), stored_mode == A ? "48.889" : "48.896");
     EXPECT_RAISES(file.ReadPage(6, page), "3.1399");
+  }
+}
+
+// Pages of every kind of content and seeds from all over, against the check word taken bit by bit.
+TEST(PageScramble, StoresTheDocumentedCheckWordAndTakesItBack) {
+  std::mt19937 random(29);
+  for (int round = 0; round < 200; ++round) {
+    Page page;
+    const uint8_t limit = round % 3 == 0 ? 1 : 255;  // Some pages almost all zeros.
+    for (uint8_t& byte : page) byte = static_cast<uint8_t>(random() % (limit + 1));
+    const auto seed = static_cast<uint16_t>(random());
+    for (const ScrambleMode mode : {ScrambleMode::A, ScrambleMode::B}) {
+      Page stored = page;
+      ScramblePage(stored, mode, seed);
+      ASSERT_EQ(stored, ModelScramble(page, mode, seed)) << round;
+      ASSERT_TRUE(UnscramblePage(stored, mode, seed));
+      ASSERT_TRUE(std::equal(stored.begin() + 2, stored.end(), page.begin() + 2));
+    }
   }
 }
 
