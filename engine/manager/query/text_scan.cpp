@@ -105,7 +105,6 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
     const Tumbler position = operand.Current();
     bool again = false, holds = false;
     RetryWhenDisturbed([&] {
-      matcher.Reset();
       reader.Close();
       holds = false;
       if (std::exchange(again, true)) opener.Forget();
@@ -118,6 +117,7 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
         }
         opener.Open(position, reader);
       }
+      matcher.Reset();
       scanner.Scan(reader);
       holds = matcher.Satisfied();
     });
