@@ -120,26 +120,32 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
-// The numbers of a batch are taken all at once, in a loop without branches, and taken again only
-// up to a run where there is one.
+// The numbers of a batch are taken all at once, eight at a time in a loop without branches that
+// the compiler turns into vector code, and taken again only up to a run where there is one.
 void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
+  constexpr size_t GROUP = 8;
   while (HasCode()) {
     if (repeats_ != 0) {
       codes.insert(codes.end(), repeats_, previous_);
       repeats_ = 0;
       continue;
     }
-    const uint32_t* const first = &numbers_[next_number_];
+    const uint32_t* __restrict const first = &numbers_[next_number_];
     size_t count = number_count_ - next_number_;
     const size_t size = codes.size();
     codes.resize(size + count);
-    uint16_t* const out = &codes[size];
-    bool has_run = false;
-    for (size_t i = 0; i < count; ++i) {
+    uint16_t* __restrict const out = &codes[size];
+    uint32_t runs = 0;
+    const auto take = [&](size_t i) {
       out[i] = CodeOfNumber(first[i]);
-      has_run |= first[i] == RUN_ESCAPE;
+      runs |= first[i] == RUN_ESCAPE;
+    };
+    size_t i = 0;
+    for (; i + GROUP <= count; i += GROUP) {
+      for (size_t k = 0; k < GROUP; ++k) take(i + k);
     }
-    if (has_run) {
+    for (; i < count; ++i) take(i);
+    if (runs != 0) {
       count = static_cast<size_t>(std::find(first, first + count, RUN_ESCAPE) - first);
       codes.resize(size + count);
     }
