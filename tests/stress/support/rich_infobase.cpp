@@ -13,7 +13,7 @@ using namespace protocol;
 const std::vector<const char*> RICH_QUERIES = {
     "the",
     "ba* & ^c?b | the ~ of",
-    "\"the of\"/3 | \"of the\"@4",
+    "\"the of\"/3 | \"of the\"@4 | \"of the\" | \"the ba*\"",
     "[Field Year: >=1950] [Field Price: <50.5] | [Field Day: <>1/2/1990]",
     "[Field Title: t*] | [Highlighter Yellow]",
     "[Level Chapter: the ^bab] | [Level Book/Heading 0,Heading 1: of]",
