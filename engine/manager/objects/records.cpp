@@ -101,7 +101,8 @@ void feGetRecordId(VirezuduManager& manager, protocol::GetRecordIdBlock& block) 
   // changes read.
   const Tumbler tumbler = TumblerOf(block.path);
   RecordEntry in_memory(manager.FormatNumber(), tumbler);
-  if (manager.TopIndex() != MEMORY_LAYER || !in_memory.Find(manager.TopStore())) {
+  in_memory.layer = MEMORY_LAYER;
+  if (manager.TopIndex() != MEMORY_LAYER || !in_memory.Exists(manager.TopStore())) {
     manager.RefreshLayerCaches();
   }
   block.record_id = RequiredRecord(manager, tumbler, Site{934}).record_id;
