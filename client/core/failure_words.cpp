@@ -122,14 +122,32 @@ std::string FileReason(const std::string& path) {
 }  // namespace
 
 FailureSubject::FailureSubject(std::string action, std::string path)
-    : action_(std::move(action)), path_(std::move(path)), outer_(current_subject) {
+    : action_(std::move(action)),
+      own_path_(std::move(path)),
+      path_(own_path_),
+      inside_infobase_(false),
+      outer_(current_subject) {
   current_subject = this;
 }
 
 FailureSubject::FailureSubject(std::string_view action, std::string_view infobase_path)
-    : FailureSubject(std::string(action) + " in '" +
-                         std::filesystem::path(infobase_path).filename().string() + "'",
-                     std::string(infobase_path)) {}
+    : action_(action), path_(infobase_path), inside_infobase_(true), outer_(current_subject) {
+  current_subject = this;
+}
+
+FailureSubject::FailureSubject(Words action, std::string_view infobase_path)
+    : words_(std::move(action)),
+      path_(infobase_path),
+      inside_infobase_(true),
+      outer_(current_subject) {
+  current_subject = this;
+}
+
+std::string FailureSubject::Action() const {
+  std::string action = words_ ? words_() : action_;
+  if (!inside_infobase_) return action;
+  return action + " in '" + std::filesystem::path(path_).filename().string() + "'";
+}
 
 FailureSubject::~FailureSubject() { current_subject = outer_; }
 
@@ -161,12 +179,12 @@ std::string EngineFailureWords(std::string_view engine_text) {
                            : std::string();
   if (reason.empty()) reason = "the engine failed with its message " + std::to_string(message);
   if (IsFileMessage(message) && current_subject != nullptr && !current_subject->path_.empty()) {
-    if (std::string known = FileReason(current_subject->path_); !known.empty()) {
+    if (std::string known = FileReason(std::string(current_subject->path_)); !known.empty()) {
       reason = std::move(known);
     }
   }
   std::string words(numbers);
-  if (current_subject != nullptr) words += "Cannot " + current_subject->action_ + ": ";
+  if (current_subject != nullptr) words += "Cannot " + current_subject->Action() + ": ";
   if (current_subject == nullptr) {
     reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
   }

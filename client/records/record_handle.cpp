@@ -74,7 +74,7 @@ KbxStatus Kbx_CreateRecord(VirezuduHandle* infobase, const RecordId* previous, c
 
 KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHandle** record) {
   return Guarded([&] {
-    const FailureSubject subject("open " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "open " + RecordWords(id); }, infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
     const auto opened = Request(FE_OPEN_RECORD, infobase->Engine(),
                                 OpenRecordBlock{.path = &path, .mode = OpenMode::WRITE});
@@ -87,7 +87,8 @@ KbxStatus Kbx_OpenRecord(VirezuduHandle* infobase, const RecordId* id, RecordHan
 
 KbxStatus Kbx_WriteRecord(RecordHandle* record, int message, uintptr_t value1, uintptr_t value2) {
   return Guarded([&] {
-    const FailureSubject subject("write " + RecordWords(record->id), record->infobase.path);
+    const FailureSubject subject([id = record->id] { return "write " + RecordWords(id); },
+                                 record->infobase.path);
     if (message != CONTENT_LEVEL) {
       return record->writer.WriteContentMessage(message, value1, value2);
     }
@@ -101,7 +102,8 @@ KbxStatus Kbx_WriteRecord(RecordHandle* record, int message, uintptr_t value1, u
 KbxStatus Kbx_CloseRecord(RecordHandle* record) {
   return Guarded([closing = std::unique_ptr<RecordHandle>(record)] {
     if (!closing) return;
-    const FailureSubject subject("write " + RecordWords(closing->id), closing->infobase.path);
+    const FailureSubject subject([id = closing->id] { return "write " + RecordWords(id); },
+                                 closing->infobase.path);
     closing->ListUnlink();
     closing->infobase.NoteChange();
     CloseContentWriter(closing->writer, closing->stream);
@@ -111,7 +113,8 @@ KbxStatus Kbx_CloseRecord(RecordHandle* record) {
 
 KbxStatus Kbx_DestroyRecord(VirezuduHandle* infobase, const RecordId* id) {
   return Guarded([&] {
-    const FailureSubject subject("destroy " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "destroy " + RecordWords(id); },
+                                 infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
     if (FindOpen(*infobase, path)) Fail(CLIENT_ERR_RECORD_OPEN, RecordIdText(*id));
     Request(FE_DESTROY_RECORD, infobase->Engine(), DestroyRecordBlock{.path = &path});
@@ -122,14 +125,15 @@ KbxStatus Kbx_DestroyRecord(VirezuduHandle* infobase, const RecordId* id) {
 
 KbxStatus Kbx_SetRecordLevel(VirezuduHandle* infobase, const RecordId* id, const ItemId* level) {
   return Guarded([&] {
-    const FailureSubject subject("set the level of " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "set the level of " + RecordWords(id); },
+                                 infobase->path);
     SetLevel(*infobase, *id, PathForChange(*infobase, *id), *level);
   });
 }
 
 KbxStatus Kbx_LockRecord(VirezuduHandle* infobase, const RecordId* id) {
   return Guarded([&] {
-    const FailureSubject subject("lock " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "lock " + RecordWords(id); }, infobase->path);
     const RecordPath path = PathForChange(*infobase, *id);
     Request(FE_LOCK_RECORD, infobase->Engine(), RecordPathBlock{.path = &path});
   });

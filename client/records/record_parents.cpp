@@ -57,7 +57,8 @@ std::string HeadingText(VirezuduHandle& infobase, const RecordPath& path) {
 KbxStatus Kbx_EnumRecordParents(VirezuduHandle* infobase, const RecordId* id,
                                 RecordParentCallback callback, void* user_value) {
   return Guarded([&] {
-    const FailureSubject subject("find the headings above " + RecordWords(*id), infobase->path);
+    const FailureSubject subject(
+        [id = *id] { return "find the headings above " + RecordWords(id); }, infobase->path);
     for (const Parent& parent : ParentsOf(*infobase, *id)) {
       const RecordId parent_id = infobase->record_ids.EnginePathToRecordId(parent.path);
       if (!callback(user_value, &parent_id, &parent.level)) break;
@@ -68,7 +69,8 @@ KbxStatus Kbx_EnumRecordParents(VirezuduHandle* infobase, const RecordId* id,
 KbxStatus KbxX_GetRecordParents(VirezuduHandle* infobase, const RecordId* id,
                                 ParentHeadingCallback callback, void* user_value) {
   return Guarded([&] {
-    const FailureSubject subject("find the headings above " + RecordWords(*id), infobase->path);
+    const FailureSubject subject(
+        [id = *id] { return "find the headings above " + RecordWords(id); }, infobase->path);
     for (const Parent& parent : ParentsOf(*infobase, *id)) {
       if (!callback(user_value, &parent.level, HeadingText(*infobase, parent.path).c_str())) break;
     }

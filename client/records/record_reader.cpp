@@ -58,7 +58,7 @@ void kestrune::client::ReadRecordContent(VirezuduHandle& infobase, const RecordP
 KbxStatus Kbx_ReadRecord(VirezuduHandle* infobase, const RecordId* id, const ReadOptions* options,
                          ContentCallback callback, void* user_value) {
   return Guarded([&] {
-    const FailureSubject subject("read " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "read " + RecordWords(id); }, infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     ReadRecordContent(*infobase, path, options, callback, user_value);
   });
@@ -66,7 +66,8 @@ KbxStatus Kbx_ReadRecord(VirezuduHandle* infobase, const RecordId* id, const Rea
 
 KbxStatus Kbx_GetRecordLevel(VirezuduHandle* infobase, const RecordId* id, ItemId* level) {
   return Guarded([&] {
-    const FailureSubject subject("read the level of " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "read the level of " + RecordWords(id); },
+                                 infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     const RecordLevelBlock record{.path = &path};
     *level = MakeItemId(Request(FE_GET_RECORD_LEVEL, infobase->Engine(), record).level_id);
@@ -75,7 +76,8 @@ KbxStatus Kbx_GetRecordLevel(VirezuduHandle* infobase, const RecordId* id, ItemI
 
 KbxStatus Kbx_GetRecordVersion(VirezuduHandle* infobase, const RecordId* id, uint32_t* version) {
   return Guarded([&] {
-    const FailureSubject subject("read the version of " + RecordWords(*id), infobase->path);
+    const FailureSubject subject([id = *id] { return "read the version of " + RecordWords(id); },
+                                 infobase->path);
     const RecordPath path = infobase->record_ids.RecordIdToEnginePath(*id);
     const GetRecordVersionBlock record{.path = &path};
     *version = Request(FE_GET_RECORD_VERSION, infobase->Engine(), record).version;

@@ -77,7 +77,8 @@ uint32_t Kbx_GetRecordCount(SetHandle* set) { return set->record_count; }
 
 KbxStatus Kbx_GetRecordID(SetHandle* set, uint32_t position, RecordId* id) {
   return Guarded([&] {
-    const FailureSubject subject("find " + PositionWords(position, "a set"), set->infobase.path);
+    const FailureSubject subject([&] { return "find " + PositionWords(position, "a set"); },
+                                 set->infobase.path);
     *id = set->infobase.record_ids.EnginePathToRecordId(PathInSet(set->Engine(), position));
   });
 }
@@ -85,7 +86,8 @@ KbxStatus Kbx_GetRecordID(SetHandle* set, uint32_t position, RecordId* id) {
 KbxStatus Kbx_FindRecordByID(SetHandle* set, const RecordId* id, uint32_t* position,
                              int* comparison) {
   return Guarded([&] {
-    const FailureSubject subject("find " + RecordWords(*id), set->infobase.path);
+    const FailureSubject subject([id = *id] { return "find " + RecordWords(id); },
+                                 set->infobase.path);
     const RecordPath path = set->infobase.record_ids.RecordIdToEnginePath(*id);
     StorePlace(LocateInSet(set->Engine(), path), position, comparison);
   });

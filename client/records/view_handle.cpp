@@ -115,7 +115,8 @@ KbxStatus KbxX_SetViewedSets(ViewHandle* view, uint32_t sets) {
 
 KbxStatus KbxX_GetRecordID(ViewHandle* view, uint32_t position, RecordId* id) {
   return Guarded([&] {
-    const FailureSubject subject("find " + PositionWords(position, "a view"), view->infobase.path);
+    const FailureSubject subject([&] { return "find " + PositionWords(position, "a view"); },
+                                 view->infobase.path);
     *id = view->infobase.record_ids.EnginePathToRecordId(view->PathAt(position));
   });
 }
@@ -123,7 +124,8 @@ KbxStatus KbxX_GetRecordID(ViewHandle* view, uint32_t position, RecordId* id) {
 KbxStatus KbxX_FindRecordByID(ViewHandle* view, const RecordId* id, uint32_t* position,
                               int* comparison) {
   return Guarded([&] {
-    const FailureSubject subject("find " + RecordWords(*id), view->infobase.path);
+    const FailureSubject subject([id = *id] { return "find " + RecordWords(id); },
+                                 view->infobase.path);
     const SetPlace place =
         LocateInSet(view->list.get(), view->infobase.record_ids.RecordIdToEnginePath(*id));
     *position = place.position + 1;
@@ -145,7 +147,8 @@ KbxStatus KbxX_ReadRecord(ViewHandle* view, uint32_t position, ContentCallback c
                           void* user_value) {
   if (position == 0 || position > view->list_count) return SetClientError(CLIENT_ERR_END_OF_DATA);
   return Guarded([&] {
-    const FailureSubject subject("read " + PositionWords(position, "a view"), view->infobase.path);
+    const FailureSubject subject([&] { return "read " + PositionWords(position, "a view"); },
+                                 view->infobase.path);
     ReadOptions options = view->options;
     if (options.query_set != nullptr) options.query_set = view->hits.get();
     ReadRecordContent(view->infobase, view->PathAt(position), &options, callback, user_value);

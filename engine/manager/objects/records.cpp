@@ -96,8 +96,16 @@ void feGetRecordVersion(VirezuduManager& manager, protocol::GetRecordVersionBloc
 }
 
 void feGetRecordId(VirezuduManager& manager, protocol::GetRecordIdBlock& block) {
-  manager.RefreshLayerCaches();
-  block.record_id = RequiredRecord(manager, TumblerOf(block.path), Site{934}).record_id;
+  // The memory layer answers for a record that this connection has made or changed since its last
+  // commit, whatever other connections commit, so only a record of a file needs the file's latest
+  // changes read.
+  const Tumbler tumbler = TumblerOf(block.path);
+  RecordEntry in_memory(manager.FormatNumber(), tumbler);
+  in_memory.layer = MEMORY_LAYER;
+  if (manager.TopIndex() != MEMORY_LAYER || !in_memory.Exists(manager.TopStore())) {
+    manager.RefreshLayerCaches();
+  }
+  block.record_id = RequiredRecord(manager, tumbler, Site{934}).record_id;
 }
 
 void feFindRecordById(VirezuduManager& manager, protocol::FindRecordByIdBlock& block) {

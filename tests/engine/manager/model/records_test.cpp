@@ -70,6 +70,30 @@ TEST_F(Records, WhatIsMissingIsRefusedAndNothingChanges) {
   EXPECT_EQ(Find(book_, {{QN_ALL}}), Places{{1}});
 }
 
+// A number is answered from memory or from the file, wherever the record stands, and only while it
+// stands.
+TEST_F(Records, KeepTheirIdNumbersUntilTheyAreDestroyed) {
+  const auto id_of = [&](const RecordPath& path) {
+    return Send(book_, FE_GET_RECORD_ID, GetRecordIdBlock{.path = &path}).record_id;
+  };
+  const RecordPath kept = book_.AddRecord(nullptr, "kept");
+  const RecordPath gone = book_.AddRecord(&kept, "gone");
+  const uint32_t kept_id = id_of(kept);
+  EXPECT_NE(id_of(gone), kept_id);
+  book_.Commit();
+  EXPECT_EQ(id_of(kept), kept_id);
+
+  book_.RewriteRecord(kept, "changed");
+  const RecordPath fresh = book_.AddRecord(&kept, "fresh");
+  EXPECT_EQ(id_of(kept), kept_id);
+  for (const RecordPath& path : {gone, fresh}) {
+    Send(book_, FE_DESTROY_RECORD, DestroyRecordBlock{.path = &path});
+    EXPECT_EQ(Failure(book_, FE_GET_RECORD_ID, GetRecordIdBlock{.path = &path}), "-121 18.934");
+  }
+  book_.Commit();
+  EXPECT_EQ(id_of(kept), kept_id);
+}
+
 TEST_F(Records, TheVersionMovesWithEachCommitOfTheRecord) {
   const RecordPath changed = book_.AddRecord(nullptr, "one");
   const RecordPath kept = book_.AddRecord(&changed, "two");
