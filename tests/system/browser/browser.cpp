@@ -42,13 +42,8 @@ std::string FromBase64(std::string_view text) {
 
 }  // namespace
 
-Browser::Browser()
-    : port_(FreePort()),
-      driver_("/usr/bin/env", {"TMPDIR=" + profile_.Path(), "HOME=" + profile_.Path(),
-                               "XDG_CONFIG_HOME=" + profile_.Path() + "/.config",
-                               "XDG_CACHE_HOME=" + profile_.Path() + "/.cache", "chromedriver",
-                               "--port=" + std::to_string(port_)}) {
-  if (!driver_.AwaitOutput("started successfully")) throw std::runtime_error(driver_.Output());
+Browser::Browser() {
+  StartDriver();
   // The sandbox is not to be had as root or in a container, and the pages are our own.
   const std::string switches = R"("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -61,6 +56,24 @@ Browser::Browser()
 }
 
 Browser::~Browser() { Send(port_, "DELETE", session_, ""); }
+
+// Another program may take the free port before the driver does: then it starts on another.
+void Browser::StartDriver() {
+  constexpr int ATTEMPTS = 5;
+  for (int attempt = 1;; ++attempt) {
+    port_ = FreePort();
+    driver_ = std::make_unique<RunningProgram>(
+        "/usr/bin/env",
+        std::vector<std::string>{"TMPDIR=" + profile_.Path(), "HOME=" + profile_.Path(),
+                                 "XDG_CONFIG_HOME=" + profile_.Path() + "/.config",
+                                 "XDG_CACHE_HOME=" + profile_.Path() + "/.cache", "chromedriver",
+                                 "--port=" + std::to_string(port_)});
+    if (driver_->AwaitOutput("started successfully")) return;
+    const std::string output = driver_->Output();
+    const bool taken = output.find("Address already in use") != std::string::npos;
+    if (!taken || attempt == ATTEMPTS) throw std::runtime_error(output);
+  }
+}
 
 std::string Browser::Call(const std::string& method, const std::string& path,
                           const std::string& json) {

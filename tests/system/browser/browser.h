@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "tests/system/support/running_program.h"
@@ -35,9 +36,11 @@ class Browser {
   std::string Find(const std::string& element);
   void Navigate(const std::function<void()>& action);
 
+  void StartDriver();
+
   TempFolder profile_;
-  int port_;
-  RunningProgram driver_;
+  int port_ = 0;
+  std::unique_ptr<RunningProgram> driver_;
   std::string session_ = "/session";
 };
 
