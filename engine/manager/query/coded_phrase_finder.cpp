@@ -44,12 +44,13 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
   // By byte: whether it belongs to words in either case, and lowers alike from either.
-  std::array<bool, 256> plain, same;
-  for (size_t byte = 0; byte < plain.size(); ++byte) {
+  std::array<Action, 256> classes;
+  for (size_t byte = 0; byte < classes.size(); ++byte) {
     const auto letter = static_cast<uint8_t>(byte);
     const uint8_t upper = language.Upper(letter);
-    plain[byte] = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
-    same[byte] = lower[upper] == lower[letter];
+    const bool plain = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
+    classes[byte] =
+        (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
   }
 
   for (size_t code = 1; code < table_size_; ++code) {
@@ -65,13 +66,11 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
     }
     const WordDictionary::Entry& word = dictionary.Entries()[table_size_ + code];
     if (!word.is_word) continue;
-    const auto letters = std::span(word.letters).first(word.length);
-    const auto all = [&](const std::array<bool, 256>& table) {
-      return std::ranges::all_of(letters, [&](char letter) { return table[uint8_t(letter)]; });
-    };
-    actions_[table_size_ + 1 + code] = IS_WORD |
-                                       (word.length != 0 && all(plain) ? ALWAYS_IN_WORD : 0) |
-                                       (all(same) ? SAME_IN_EVERY_FORM : 0);
+    Action letters = word.length != 0 ? ALWAYS_IN_WORD | SAME_IN_EVERY_FORM : SAME_IN_EVERY_FORM;
+    for (size_t at = 0; at < word.length; ++at) {
+      letters &= classes[static_cast<uint8_t>(word.letters[at])];
+    }
+    actions_[table_size_ + 1 + code] = IS_WORD | letters;
   }
 }
 
