@@ -122,9 +122,10 @@ uint16_t CodeStream::ReadCode() {
 
 // The numbers of a batch are taken all at once, eight at a time in a loop without branches that
 // the compiler turns into vector code, and taken again only up to a run where there is one.
-void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
+bool CodeStream::ReadAllCodes(std::vector<uint16_t>& codes, size_t most) {
   constexpr size_t GROUP = 8;
   while (HasCode()) {
+    if (codes.size() > most) return false;
     if (repeats_ != 0) {
       codes.insert(codes.end(), repeats_, previous_);
       repeats_ = 0;
@@ -152,6 +153,7 @@ void CodeStream::ReadAllCodes(std::vector<uint16_t>& codes) {
     previous_ = CodeOfNumber(first[count - 1]);
     next_number_ += count;
   }
+  return true;
 }
 
 // Starts the run that comes next, if one does. The data may end between its escape and its length.

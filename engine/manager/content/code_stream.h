@@ -55,8 +55,9 @@ class CodeStream {
     return number - first;
   }
 
-  // Appends every code left to `codes`.
-  void ReadAllCodes(std::vector<uint16_t>& codes);
+  // Appends the codes left to `codes` while it holds at most `most`. False, with the codes that
+  // were taken appended, when more are left.
+  bool ReadAllCodes(std::vector<uint16_t>& codes, size_t most = SIZE_MAX);
 
   void Close();
 

@@ -138,7 +138,7 @@ Phrase::WordSet CodedPhraseFinder::WordSetOf(Form form, uint16_t code) {
 
 CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   codes_.clear();
-  codes.ReadAllCodes(codes_);
+  if (!codes.ReadAllCodes(codes_, MAX_CODES)) return Verdict::UNDECIDED;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
   const Action* const actions = actions_.data();

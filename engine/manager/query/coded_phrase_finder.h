@@ -33,7 +33,8 @@ class CodedPhraseFinder {
                                               const Language& language);
 
   // Reads what `codes` has left of a record. UNDECIDED when the record holds anything but text,
-  // or a word too long to be judged here: the full scan must read it.
+  // a word too long to be judged here, or more codes than are held at once: the full scan, which
+  // reads as it goes, must read it.
   Verdict Judge(CodeStream& codes);
 
  private:
@@ -85,6 +86,8 @@ class CodedPhraseFinder {
     uint8_t markers = 0;
   };
 
+  // A record is held as codes whole, up to this many (2 MB).
+  static constexpr size_t MAX_CODES = size_t{1} << 20;
   // Words longer than this are left to the full scan, whose window they might fill.
   static constexpr size_t MAX_JUDGED_WORD = 100;
   // So many codes at most are walked back from a place to learn what stands before it.

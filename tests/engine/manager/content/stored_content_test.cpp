@@ -138,6 +138,18 @@ TEST_F(StoredContent, GivesAllItsCodesAtOnceAsOneByOne) {
     const BlockAddress address = WriteCodes(codes);
     EXPECT_EQ(ReadAllCodes(address), ReadCodes(address));
   }
+
+  // Where it may take no more, it says so.
+  const BlockAddress address = WriteCodes(Codes(2000, 300));
+  CodeStream stream;
+  stream.OpenForReading(store_, address);
+  Codes codes;
+  EXPECT_FALSE(stream.ReadAllCodes(codes, 1000));
+  EXPECT_GT(codes.size(), 1000u);
+  stream.OpenForReading(store_, address);
+  codes.clear();
+  EXPECT_TRUE(stream.ReadAllCodes(codes, ReadCodes(address).size()));
+  EXPECT_EQ(codes, ReadCodes(address));
 }
 
 TEST_F(StoredContent, CodesDictionaryWordsOutsidePayloadsOnly) {
