@@ -26,9 +26,11 @@ class ChunkCheck {
     for (size_t bit = 0; bit < 8; ++bit) {
       auto reached = static_cast<uint16_t>(1 << bit);  // What this bit of a byte makes of the word.
       for (size_t offset = skipped; offset < CHUNK; ++offset) {
-        const size_t lane_bit = offset * 8 % BITS_PER_LANE + bit;
+        const uint64_t lane_bit = uint64_t{1} << (offset * 8 % BITS_PER_LANE + bit);
+        const size_t lane = offset % sizeof(Lanes) / sizeof(uint64_t);
         for (size_t k = 0; k < CRC_BITS; ++k) {
-          if (reached >> k & 1) Mask(offset, k) |= uint64_t{1} << lane_bit;
+          Lanes& mask = masks_[offset / sizeof(Lanes)][k];
+          if (reached >> k & 1) mask[lane] |= lane_bit;
         }
         reached = UpdateCrc(reached, 0);
       }
@@ -46,28 +48,30 @@ class ChunkCheck {
   uint16_t Take(const uint8_t* chunk, uint16_t crc) const;
 
  private:
-  uint64_t& Mask(size_t offset, size_t k) {
-    return masks_[offset / sizeof(Lanes)][k][offset % sizeof(Lanes) / sizeof(uint64_t)];
-  }
-
   std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS> masks_{};
   std::array<std::array<uint16_t, 256>, 2> across_{};  // By the word's low byte, and its high one.
 };
 
-// Cloned for AVX2, which halves the instructions, and picked by the processor at load time.
+// Eight bits of the word at a time, so that their sums and the bytes fit the sixteen vector
+// registers. Cloned for AVX2, which halves the instructions, and picked by the processor at load.
 [[gnu::target_clones("avx2", "default")]] uint16_t ParitiesOf(
     const uint8_t* chunk, const std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS>& masks) {
-  std::array<Lanes, CRC_BITS> sums{};
-  for (size_t q = 0; q < CHUNK_VECTORS; ++q) {
-    Lanes bits;
-    std::memcpy(&bits, chunk + q * sizeof(Lanes), sizeof(Lanes));
-#pragma GCC unroll 16
-    for (size_t k = 0; k < CRC_BITS; ++k) sums[k] ^= bits & masks[q][k];
-  }
+  constexpr size_t BITS_AT_A_TIME = 8;
   unsigned word = 0;
-  for (size_t k = 0; k < CRC_BITS; ++k) {
-    const Lanes& sum = sums[k];
-    word |= static_cast<unsigned>(__builtin_parityll(sum[0] ^ sum[1] ^ sum[2] ^ sum[3])) << k;
+  for (size_t first = 0; first < CRC_BITS; first += BITS_AT_A_TIME) {
+    std::array<Lanes, BITS_AT_A_TIME> sums{};
+    for (size_t q = 0; q < CHUNK_VECTORS; ++q) {
+      Lanes bits;
+      std::memcpy(&bits, chunk + q * sizeof(Lanes), sizeof(Lanes));
+#pragma GCC unroll 8
+      for (size_t k = 0; k < BITS_AT_A_TIME; ++k) sums[k] ^= bits & masks[q][first + k];
+    }
+    for (size_t k = 0; k < BITS_AT_A_TIME; ++k) {
+      const Lanes& sum = sums[k];
+      const auto parity =
+          static_cast<unsigned>(__builtin_parityll(sum[0] ^ sum[1] ^ sum[2] ^ sum[3]));
+      word |= parity << (first + k);
+    }
   }
   return static_cast<uint16_t>(word);
 }
@@ -89,7 +93,7 @@ uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
 }
 
 // The check word too: a loop over the whole page is one that the compiler turns into vector code.
-void Negate(PageBytes page) {
+[[gnu::target_clones("avx2", "default")]] void Negate(PageBytes page) {
   for (uint8_t& byte : page) byte = static_cast<uint8_t>(-byte);
 }
 
