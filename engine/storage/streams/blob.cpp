@@ -39,7 +39,7 @@ void BlobStream::OpenRead(BlockCategory category, PageStore& store, BlockAddress
                           PageAccess access) {
   Open(category, store, access);
   start_ = start;
-  Rewind();
+  SeekTo({start, 0});  // Not Rewind(): reading back the address just stored would wait for it.
 }
 
 void BlobStream::Close() {
@@ -213,8 +213,9 @@ void BlobStream::CheckLinkBack(bool links_back) {
 
 // Until all is known to be well, the stream stays where it is.
 void BlobStream::ShowBlock(BlockAddress address, Site site) {
-  PinnedPage other;
-  if (address.page != page_.Number()) other = PinnedPage(*store_, access_, address.page);
+  // Made in place: a page reference copied just after the store wrote it waits for the writes.
+  PinnedPage other =
+      address.page == page_.Number() ? PinnedPage() : PinnedPage(*store_, access_, address.page);
   const PageBytes bytes = other ? other.Data() : page_.Data();
   if (DiskPage(bytes).Stamp() > stamp_) Raise(Message::CHAIN_CHANGED, site);
 
