@@ -35,11 +35,18 @@ class ChunkCheck {
         reached = UpdateCrc(reached, 0);
       }
     }
+    // What each bit of the word before the chunk makes of it; a byte of it makes their sum.
+    std::array<uint16_t, CRC_BITS> carried;
+    for (size_t k = 0; k < CRC_BITS; ++k) {
+      auto crc = static_cast<uint16_t>(1 << k);
+      for (size_t step = skipped; step < CHUNK; ++step) crc = UpdateCrc(crc, 0);
+      carried[k] = crc;
+    }
     for (unsigned byte = 0; byte < 256; ++byte) {
       for (size_t half = 0; half < across_.size(); ++half) {
-        auto crc = static_cast<uint16_t>(byte << (8 * half));
-        for (size_t step = skipped; step < CHUNK; ++step) crc = UpdateCrc(crc, 0);
-        across_[half][byte] = crc;
+        for (size_t bit = 0; bit < 8; ++bit) {
+          if (byte >> bit & 1) across_[half][byte] ^= carried[8 * half + bit];
+        }
       }
     }
   }
@@ -82,7 +89,7 @@ uint16_t ChunkCheck::Take(const uint8_t* chunk, uint16_t crc) const {
 
 static_assert(DISK_PAGE_SIZE % CHUNK == 0);
 const ChunkCheck WHOLE_CHUNK(0);
-const ChunkCheck FIRST_CHUNK(CHECK_WORD_SIZE);  // Of the page, whose check word it leaves out.
+const ChunkCheck FIRST_CHUNK(CHECK_WORD_SIZE);  // It leaves out the check word.
 
 // From the last chunk of the page to the first.
 uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
