@@ -15,6 +15,9 @@ constexpr size_t CHUNK = 1024;
 constexpr size_t CHUNK_VECTORS = CHUNK / sizeof(Lanes);
 constexpr size_t BITS_PER_LANE = 64;
 
+// For each 32 bytes of a chunk, and each bit of the word, the bits of those bytes that reach it.
+using ChunkMasks = std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS>;
+
 // A check word taken over a chunk of bytes is linear in its starting value and in the bits of the
 // chunk. So bit k of what the chunk adds is the parity of the chunk's bits under a fixed mask: the
 // set of the bits that reach bit k. An AND and an XOR for each of the 16 bits, 32 bytes at a time,
@@ -55,14 +58,14 @@ class ChunkCheck {
   uint16_t Take(const uint8_t* chunk, uint16_t crc) const;
 
  private:
-  std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS> masks_{};
+  ChunkMasks masks_{};
   std::array<std::array<uint16_t, 256>, 2> across_{};  // By the word's low byte, and its high one.
 };
 
 // Eight bits of the word at a time, so that their sums and the bytes fit the sixteen vector
 // registers. Cloned for AVX2, which halves the instructions, and picked by the processor at load.
-[[gnu::target_clones("avx2", "default")]] uint16_t ParitiesOf(
-    const uint8_t* chunk, const std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS>& masks) {
+[[gnu::target_clones("avx2", "default")]] uint16_t ParitiesOf(const uint8_t* chunk,
+                                                              const ChunkMasks& masks) {
   constexpr size_t BITS_AT_A_TIME = 8;
   unsigned word = 0;
   for (size_t first = 0; first < CRC_BITS; first += BITS_AT_A_TIME) {
