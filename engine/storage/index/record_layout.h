@@ -57,12 +57,12 @@ struct HitLists {
 struct RecordField {
   // Where `locate` finds the field in `record`.
   void* In(TypedRecord& record) const {
-    ptrdiff_t distance = distance_->load(std::memory_order_relaxed);
-    if (distance == UNKNOWN_DISTANCE) {
-      distance = static_cast<char*>(locate(record)) - reinterpret_cast<char*>(&record);
-      distance_->store(distance, std::memory_order_relaxed);
+    ptrdiff_t known = distance->load(std::memory_order_relaxed);
+    if (known == UNKNOWN_DISTANCE) {
+      known = static_cast<char*>(locate(record)) - reinterpret_cast<char*>(&record);
+      distance->store(known, std::memory_order_relaxed);
     }
-    return reinterpret_cast<char*>(&record) + distance;
+    return reinterpret_cast<char*>(&record) + known;
   }
 
   static constexpr ptrdiff_t UNKNOWN_DISTANCE = PTRDIFF_MIN;
@@ -72,7 +72,7 @@ struct RecordField {
   // From the record to the field: the same in every record of the class, so `locate` is asked
   // once. The codec reaches each field of every entry that it reads, and a call for each of them
   // costs more than the rest of the work.
-  std::atomic<ptrdiff_t>* distance_;
+  std::atomic<ptrdiff_t>* distance;
 };
 
 // Each layout exists once, so its address is its identity.
