@@ -219,13 +219,12 @@ void BlobStream::ShowBlock(BlockAddress address, Site site) {
   const PageBytes bytes = other ? other.Data() : page_.Data();
   if (DiskPage(bytes).Stamp() > stamp_) Raise(Message::CHAIN_CHANGED, site);
 
-  const VirtualPage page(bytes, address.page);
-  const BlockAddress previous = page.PrevBlockLink(address.offset);
-  CheckSound(previous.IsNull() == (address == start_));
-  SetWindow(page.LocateBlockData(address.offset));
+  const VirtualPage::UsedBlock block = VirtualPage(bytes, address.page).ReadBlock(address.offset);
+  CheckSound(block.previous.IsNull() == (address == start_));
+  SetWindow(block.data);
   current_ = address;
-  previous_ = previous;
-  next_ = page.NextBlockLink(address.offset);
+  previous_ = block.previous;
+  next_ = block.next;
   if (other) page_ = std::move(other);
 }
 
