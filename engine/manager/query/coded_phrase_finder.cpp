@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/manager/content/code_stream.h"
+#include "engine/manager/content/content_scanner.h"
 #include "engine/manager/language/language.h"
 #include "engine/protocol/content_stream.h"
 
@@ -161,10 +162,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
 // LACKS when no occurrence of the phrase begins at the code `at`.
 CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action action) {
   if (!(action & IS_WORD)) {
-    // A letter that follows one in the same word begins none.
-    const bool inside =
-        at > 0 && codes_[at - 1] != 0 && ActionOf(false, codes_[at - 1]) & ALWAYS_IN_WORD;
-    if (inside || SpellsNoFirstText(at)) return Verdict::LACKS;
+    if (InsideShortWord(at) || SpellsNoFirstText(at)) return Verdict::LACKS;
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
@@ -267,6 +265,20 @@ bool CodedPhraseFinder::LettersFollow(size_t word) const {
     markers |= action & MARKER_BITS;
   }
   return false;
+}
+
+// Whether the literal letter at `at` follows another of the same word, which the full scan does not
+// cut there: the letters before it go back to a byte that ends words, or to the start, and are
+// fewer than the longest word that the scan takes.
+bool CodedPhraseFinder::InsideShortWord(size_t at) const {
+  size_t letters = 0;
+  for (size_t k = at; k-- > 0;) {
+    if (codes_[k] == 0) return false;
+    const Action action = ActionOf(false, codes_[k]);
+    if (action & ENDS_WORDS) break;
+    if (!(action & ALWAYS_IN_WORD) || ++letters == ContentScanner::MAX_WORD) return false;
+  }
+  return letters != 0;
 }
 
 // Whether the literal letters from `at` on part from every text of the first word, or end before

@@ -108,6 +108,7 @@ class CodedPhraseFinder {
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
   std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
+  bool InsideShortWord(size_t at) const;
   bool LettersFollow(size_t word) const;
   bool SpellsNoFirstText(size_t at) const;
   std::optional<Before> BeforeCode(size_t at, bool word_mode) const;

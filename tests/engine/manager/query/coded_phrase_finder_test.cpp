@@ -158,6 +158,10 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {std::string(120, 'o') + " of the", "of the", Verdict::HOLDS},
       {std::string(120, 'o') + "f the", "of the", Verdict::LACKS},
       {"of\x0Ethe", "of the", Verdict::UNDECIDED},  // A token: left to the full scan.
+      // The full scan cuts a word after 127 bytes, and the rest begins another.
+      {"all him" + std::string(122, 'x') + "myon", "on", Verdict::UNDECIDED},
+      {std::string(127, 'x') + "on", "on", Verdict::UNDECIDED},
+      {std::string(126, 'x') + "on", "on", Verdict::LACKS},
   };
   for (const Case& test : cases) {
     std::vector<PhraseNode> nodes;
