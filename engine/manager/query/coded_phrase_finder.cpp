@@ -41,6 +41,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
+      stops_(2 * (size_t{UINT16_MAX} + 1)),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
@@ -104,6 +105,11 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
       }
     }
   }
+  for (size_t code = 0; code <= table_size_; ++code) {
+    for (const bool word_mode : {false, true}) {
+      stops_[code * 2 + word_mode] = (ActionOf(word_mode, code) & STOPS) != 0;
+    }
+  }
 }
 
 // A dictionary word's letters as the reader writes them in `form`, lowered as the scan lowers them.
@@ -137,26 +143,41 @@ Phrase::WordSet CodedPhraseFinder::WordSetOf(Form form, uint16_t code) {
   return static_cast<Phrase::WordSet>(note & ~KNOWN);
 }
 
+// The codes are read as the walk needs them, so that a record that holds the phrase early is not
+// read to its end.
 CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   codes_.clear();
-  if (!codes.ReadAllCodes(codes_, MAX_CODES)) return Verdict::UNDECIDED;
+  stream_ = &codes;
+  ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const Action* const actions = actions_.data();
-  const size_t limit = table_size_, stride = table_size_ + 1;
+  const uint8_t* const stops = stops_.data();
   size_t word_mode = 0;
-  for (size_t at = 0; at < codes_.size(); ++at) {
-    const uint16_t code = codes_[at];
-    const Action action = actions[word_mode * stride + std::min<size_t>(code, limit)];
-    if (action & (NOT_TEXT | MAY_BEGIN | MAY_GROW)) [[unlikely]] {
-      if (action & NOT_TEXT) return Verdict::UNDECIDED;
-      if (const Verdict verdict = JudgeCandidate(at, action); verdict != Verdict::LACKS) {
-        return verdict;
-      }
+  for (size_t at = 0; at < codes_.size() || ReadMore();) {
+    const uint16_t* const walked = codes_.data();
+    const size_t end = codes_.size();
+    for (; at < end && !stops[walked[at] * 2 + word_mode]; ++at) {
+      word_mode ^= walked[at] == 0;
     }
-    word_mode ^= code == 0;
+    if (at == end) continue;
+    const Action action = ActionOf(word_mode, codes_[at]);
+    if (action & NOT_TEXT) return Verdict::UNDECIDED;
+    const Verdict verdict = JudgeCandidate(at++, action);
+    if (too_long_) return Verdict::UNDECIDED;
+    if (verdict != Verdict::LACKS) return verdict;
   }
-  return Verdict::LACKS;
+  return too_long_ ? Verdict::UNDECIDED : Verdict::LACKS;
+}
+
+bool CodedPhraseFinder::ReadMore() {
+  if (ended_) return false;
+  if (codes_.size() > MAX_CODES) {
+    too_long_ = true;
+  } else if (stream_->ReadMoreCodes(codes_)) {
+    return true;
+  }
+  ended_ = true;
+  return false;
 }
 
 // LACKS when no occurrence of the phrase begins at the code `at`.
@@ -216,7 +237,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
     return Step::WORD;
   };
   for (;; ++cursor.next) {
-    if (cursor.next == codes_.size()) return length != 0 ? literal_word() : Step::END;
+    if (Ends(cursor.next)) return length != 0 ? literal_word() : Step::END;
     const uint16_t code = codes_[cursor.next];
     if (code == 0) {
       cursor.word_mode = !cursor.word_mode;
@@ -253,11 +274,11 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
 
 // Whether what follows the dictionary word at `word` may be letters that join it. Another word
 // stands behind a blank, unless markers say otherwise; so does a byte that is never part of a word.
-bool CodedPhraseFinder::LettersFollow(size_t word) const {
-  if (word + 1 == codes_.size()) return false;
+bool CodedPhraseFinder::LettersFollow(size_t word) {
+  if (Ends(word + 1)) return false;
   if (codes_[word + 1] != 0) return !(ActionOf(true, codes_[word + 1]) & IS_WORD);
   uint8_t markers = 0;
-  for (size_t next = word + 2; next < codes_.size(); ++next) {
+  for (size_t next = word + 2; !Ends(next); ++next) {
     if (codes_[next] == 0) return markers & NO_BLANK;
     const Action action = ActionOf(false, codes_[next]);
     if (action & ENDS_WORDS) return false;
@@ -283,13 +304,14 @@ bool CodedPhraseFinder::InsideShortWord(size_t at) const {
 
 // Whether the literal letters from `at` on part from every text of the first word, or end before
 // it does, while each of them is sure to belong to the word.
-bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
+bool CodedPhraseFinder::SpellsNoFirstText(size_t at) {
   const uint8_t* const lower = language_.LowerCaseMap().data();
   for (const std::string& text : first_texts_) {
     bool parts = false;
     for (size_t k = 0; k < text.size() && !parts; ++k) {
-      const Action action = at + k < codes_.size() ? ActionOf(false, codes_[at + k]) : ENDS_WORDS;
-      if (at + k < codes_.size() && codes_[at + k] == 0) return false;
+      const bool ends = Ends(at + k);
+      const Action action = ends ? ENDS_WORDS : ActionOf(false, codes_[at + k]);
+      if (!ends && codes_[at + k] == 0) return false;
       if (action & ENDS_WORDS) {
         parts = true;
       } else if (!(action & ALWAYS_IN_WORD)) {
@@ -301,7 +323,7 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
     }
     // All its letters agree: then the word must end where the text does.
     const size_t end = at + text.size();
-    if (!parts && end < codes_.size() && codes_[end] != 0) {
+    if (!parts && !Ends(end) && codes_[end] != 0) {
       parts = ActionOf(false, codes_[end]) & ALWAYS_IN_WORD;
     }
     if (!parts) return false;
@@ -371,7 +393,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeFrom(const FreshStart& start,
   // False at the end of the record.
   const auto spell_next = [&] {
     if (next == candidate + 1) candidate_end = text_.size();
-    if (next == codes_.size()) return false;
+    if (Ends(next)) return false;
     const uint16_t code = codes_[next++];
     if (code == 0) {
       word_mode = !word_mode;
@@ -402,7 +424,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeFrom(const FreshStart& start,
   for (size_t at = 0;;) {
     // A word is whole once a byte that ends words stands behind its start, or the record ends.
     while (!ended && (!last_break || *last_break < at) && text_.size() - at <= MAX_JUDGED_WORD) {
-      if (next < codes_.size() && ActionOf(word_mode, codes_[next]) & NOT_TEXT) {
+      if (!Ends(next) && ActionOf(word_mode, codes_[next]) & NOT_TEXT) {
         return Verdict::UNDECIDED;
       }
       ended = !spell_next();

@@ -162,6 +162,9 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {"all him" + std::string(122, 'x') + "myon", "on", Verdict::UNDECIDED},
       {std::string(127, 'x') + "on", "on", Verdict::UNDECIDED},
       {std::string(126, 'x') + "on", "on", Verdict::LACKS},
+      // More codes than are held at once are left to the full scan, unless the phrase comes first.
+      {" the " + std::string(size_t{1} << 20, 'x'), "of the", Verdict::UNDECIDED},
+      {"of the " + std::string(size_t{1} << 20, 'x'), "of the", Verdict::HOLDS},
   };
   for (const Case& test : cases) {
     std::vector<PhraseNode> nodes;
