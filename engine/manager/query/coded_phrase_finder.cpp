@@ -253,7 +253,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
       cursor.behind_letters = cursor.behind_dictionary_word = true;
       return Step::WORD;
     }
-    if (action & ENDS_WORDS) {
+    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(cursor.next))) {
       if (length != 0) return literal_word();
       cursor.behind_letters = false;
     } else if (action & MARKER_BITS) {
@@ -281,7 +281,7 @@ bool CodedPhraseFinder::LettersFollow(size_t word) {
   for (size_t next = word + 2; !Ends(next); ++next) {
     if (codes_[next] == 0) return markers & NO_BLANK;
     const Action action = ActionOf(false, codes_[next]);
-    if (action & ENDS_WORDS) return false;
+    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(next))) return false;
     if (!(action & MARKER_BITS)) return true;
     markers |= action & MARKER_BITS;
   }
@@ -300,6 +300,30 @@ bool CodedPhraseFinder::InsideShortWord(size_t at) const {
     if (!(action & ALWAYS_IN_WORD) || ++letters == ContentScanner::MAX_WORD) return false;
   }
   return letters != 0;
+}
+
+// Whether the literal byte at `at`, which belongs to words by its neighbours, belongs to none
+// because of what follows it: a byte, a blank before a dictionary word, or the end. Markers between
+// are not spelled.
+bool CodedPhraseFinder::PartsWords(size_t at) {
+  const protocol::WordRule& rule = dictionary_.Model().Rule();
+  const auto byte = static_cast<uint8_t>(dictionary_.Entries()[codes_[at]].letters[0]);
+  uint8_t markers = 0;
+  size_t next = at + 1;
+  for (; !Ends(next) && codes_[next] != 0; ++next) {
+    const Action action = ActionOf(false, codes_[next]);
+    if (action & NOT_TEXT) return false;
+    if (action & IS_BYTE) {
+      const auto following = static_cast<uint8_t>(dictionary_.Entries()[codes_[next]].letters[0]);
+      return rule.IsNeverInWordBefore(byte, following);
+    }
+    if (!(action & MARKER_BITS)) return false;
+    markers |= action & MARKER_BITS;
+  }
+  if (Ends(next)) return rule.IsNeverInWordBefore(byte, 0);
+  const bool word_follows =
+      !Ends(next + 1) && codes_[next + 1] != 0 && ActionOf(true, codes_[next + 1]) & IS_WORD;
+  return word_follows && !(markers & NO_BLANK) && rule.IsNeverInWordBefore(byte, ' ');
 }
 
 // Whether the literal letters from `at` on part from every text of the first word, or end before

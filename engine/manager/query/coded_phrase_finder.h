@@ -122,6 +122,11 @@ class CodedPhraseFinder {
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
   bool InsideShortWord(size_t at) const;
   bool LettersFollow(size_t word);
+  // A literal byte that belongs to words or not by its neighbours.
+  static bool DependsOnNeighbours(Action action) {
+    return action & IS_BYTE && !(action & (ENDS_WORDS | ALWAYS_IN_WORD | NOT_TEXT));
+  }
+  bool PartsWords(size_t at);
   bool SpellsNoFirstText(size_t at);
   std::optional<Before> BeforeCode(size_t at, bool word_mode) const;
   std::optional<FreshStart> FreshStartAt(size_t at, bool word_mode) const;
