@@ -41,7 +41,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
-      stops_(2 * (size_t{UINT16_MAX} + 1)),
+      stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
@@ -107,7 +107,8 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
   }
   for (size_t code = 0; code <= table_size_; ++code) {
     for (const bool word_mode : {false, true}) {
-      stops_[code * 2 + word_mode] = (ActionOf(word_mode, code) & STOPS) != 0;
+      const size_t bit = code * 2 + word_mode;
+      if (ActionOf(word_mode, code) & STOPS) stops_[bit / 64] |= uint64_t{1} << bit % 64;
     }
   }
 }
@@ -151,12 +152,14 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const uint8_t* const stops = stops_.data();
+  const uint64_t* const stops = stops_.data();
   size_t word_mode = 0;
   for (size_t at = 0; at < codes_.size() || ReadMore();) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
-    for (; at < end && !stops[walked[at] * 2 + word_mode]; ++at) {
+    for (; at < end; ++at) {
+      const size_t bit = size_t{walked[at]} * 2 + word_mode;
+      if (stops[bit / 64] >> bit % 64 & 1) break;
       word_mode ^= walked[at] == 0;
     }
     if (at == end) continue;

@@ -137,9 +137,9 @@ class CodedPhraseFinder {
   const Language& language_;
   const size_t table_size_;
   std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
-  // By code and then mode, for every code that can be stored, so that the walk takes each code
-  // with one look: whether its action STOPS.
-  std::vector<uint8_t> stops_;
+  // A bit by code and then mode, for every code that can be stored, so that the walk takes each
+  // code with one look: whether its action STOPS.
+  std::vector<uint64_t> stops_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
   using WordNote = uint16_t;
