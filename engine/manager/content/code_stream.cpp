@@ -20,7 +20,7 @@ constexpr uint32_t MAX_NUMBER = 0xFFFF;
 // What a byte does to `partial`, the front of a number that the bytes before it have begun. Each
 // nibble gives the number so far, which counts if it is the last nibble. The front is kept, moved
 // up by a group or two, only where the nibbles before do not end it: a mask rather than a product,
-// which would double the time that each byte waits for the one before.
+// which would make each byte wait longer for the one before.
 struct ByteStep {
   uint8_t low_ends, ends;  // How many numbers end with the low nibble, and with the whole byte.
   // The second number is (partial << 3 & high_keeps) + high, the new front
@@ -163,31 +163,16 @@ bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
   return true;
 }
 
-// The numbers unpacked and not yet taken, up to a run, eight at a time in a loop without branches
-// that the compiler turns into vector code.
+// The numbers unpacked and not yet taken, up to a run: after a batch in which one lies.
 void CodeStream::TakeNumbers(std::vector<uint16_t>& codes) {
-  constexpr size_t GROUP = 8;
-  const uint32_t* __restrict const first = &numbers_[next_number_];
-  size_t count = number_count_ - next_number_;
-  const size_t size = codes.size();
-  codes.resize(size + count);
-  uint16_t* __restrict const out = &codes[size];
-  uint32_t runs = 0;
-  const auto take = [&](size_t i) {
-    out[i] = CodeOfNumber(first[i]);
-    runs |= first[i] == RUN_ESCAPE;
-  };
-  size_t i = 0;
-  for (; i + GROUP <= count; i += GROUP) {
-    for (size_t k = 0; k < GROUP; ++k) take(i + k);
+  const uint32_t* const first = numbers_.data() + next_number_;
+  const uint32_t* const last = numbers_.data() + number_count_;
+  const uint32_t* const end = std::find(first, last, RUN_ESCAPE);
+  for (const uint32_t* number = first; number != end; ++number) {
+    codes.push_back(CodeOfNumber(*number));
   }
-  for (; i < count; ++i) take(i);
-  if (runs != 0) {
-    count = static_cast<size_t>(std::find(first, first + count, RUN_ESCAPE) - first);
-    codes.resize(size + count);
-  }
-  previous_ = CodeOfNumber(first[count - 1]);
-  next_number_ += count;
+  previous_ = codes.back();
+  next_number_ += end - first;
 }
 
 // Eight at a time, in a loop without branches that the compiler turns into vector code.
