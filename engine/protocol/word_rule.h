@@ -53,6 +53,15 @@ class WordRule {
   }
 
   bool IsNeverInWord(uint8_t byte) const { return membership_[byte] == Membership::NEVER; }
+
+  // Whether `byte` belongs to no word where `next` follows it, whatever stands before it.
+  bool IsNeverInWordBefore(uint8_t byte, uint8_t next) const {
+    const Row& row = rows_[byte];
+    const uint8_t next_class = rows_[next].class_bits;
+    return membership_[byte] == Membership::NEVER ||
+           (row.after == 0 && !(next_class & row.before) &&
+            !(row.between_left && next_class & row.between_right));
+  }
   bool IsAlwaysInWord(uint8_t byte) const { return membership_[byte] == Membership::ALWAYS; }
 
   // A copy in which each of `wildcards` belongs to every word and joins its neighbours as any byte

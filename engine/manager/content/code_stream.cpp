@@ -18,11 +18,14 @@ constexpr uint32_t MAX_RUN = 65535;
 constexpr uint32_t MAX_NUMBER = 0xFFFF;
 
 // What a byte does to `partial`, the front of a number that the bytes before it have begun. Each
-// nibble gives the number so far, which counts if it is the last nibble.
+// nibble gives the number so far, which counts if it is the last nibble. The front is kept, moved
+// up by a group or two, only where the nibbles before do not end it: a mask rather than a product,
+// which would make each byte wait longer for the one before.
 struct ByteStep {
   uint8_t low_ends, ends;  // How many numbers end with the low nibble, and with the whole byte.
-  // The second number is partial * high_factor + high, the new front partial * next_factor + next.
-  uint8_t high_factor, next_factor;
+  // The second number is (partial << 3 & high_keeps) + high, the new front
+  // (partial << 6 & next_keeps) + next, where a keep of 1 is every bit.
+  uint8_t high_keeps, next_keeps;
   uint16_t high, next;
 };
 
@@ -33,13 +36,37 @@ constexpr auto BYTE_STEPS = [] {
     ByteStep& step = steps[byte];
     step.low_ends = !low_more;
     step.ends = !low_more + !high_more;
-    step.high_factor = low_more << GROUP_BITS;
-    step.high = ((byte & GROUP_MASK) + 1) * step.high_factor + (byte >> NIBBLE_BITS & GROUP_MASK);
-    step.next_factor = high_more * step.high_factor << GROUP_BITS;
+    step.high_keeps = low_more;
+    step.high =
+        low_more * ((byte & GROUP_MASK) + 1) << GROUP_BITS | (byte >> NIBBLE_BITS & GROUP_MASK);
+    step.next_keeps = low_more && high_more;
     step.next = high_more * (step.high + 1) << GROUP_BITS;
   }
   return steps;
 }();
+
+// Unpacks `bytes` into `numbers`, which has room for two for each byte, and gives how many end
+// there. `partial` is the front of a number that the bytes before began, and of one that they end
+// in. Where a number ends cannot be predicted, so this loop does not branch on it: every nibble
+// stores the number so far, and only a last one moves on.
+template <typename Number>
+size_t Unpack(ByteView bytes, Number* __restrict numbers, uint32_t& partial) {
+  size_t count = 0;
+  uint32_t front = partial, all_bits = 0;
+  for (const uint8_t byte : bytes) {
+    const ByteStep& step = BYTE_STEPS[byte];
+    const uint32_t low = front + (byte & GROUP_MASK);
+    const uint32_t high = (front << GROUP_BITS & -uint32_t{step.high_keeps}) + step.high;
+    numbers[count] = static_cast<Number>(low);
+    numbers[count + step.low_ends] = static_cast<Number>(high);
+    count += step.ends;
+    all_bits |= low | high;
+    front = (front << 2 * GROUP_BITS & -uint32_t{step.next_keeps}) + step.next;
+  }
+  if (all_bits > MAX_NUMBER) RaiseDamaged();
+  partial = front;
+  return count;
+}
 
 }  // namespace
 
@@ -120,39 +147,67 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
-// The numbers of a batch are taken all at once, eight at a time in a loop without branches that
-// the compiler turns into vector code, and taken again only up to a run where there is one.
-bool CodeStream::ReadAllCodes(std::vector<uint16_t>& codes, size_t most) {
-  constexpr size_t GROUP = 8;
-  while (HasCode()) {
-    if (codes.size() > most) return false;
-    if (repeats_ != 0) {
-      codes.insert(codes.end(), repeats_, previous_);
-      repeats_ = 0;
-      continue;
-    }
-    const uint32_t* __restrict const first = &numbers_[next_number_];
-    size_t count = number_count_ - next_number_;
-    const size_t size = codes.size();
-    codes.resize(size + count);
-    uint16_t* __restrict const out = &codes[size];
-    uint32_t runs = 0;
-    const auto take = [&](size_t i) {
-      out[i] = CodeOfNumber(first[i]);
-      runs |= first[i] == RUN_ESCAPE;
-    };
-    size_t i = 0;
-    for (; i + GROUP <= count; i += GROUP) {
-      for (size_t k = 0; k < GROUP; ++k) take(i + k);
-    }
-    for (; i < count; ++i) take(i);
-    if (runs != 0) {
-      count = static_cast<size_t>(std::find(first, first + count, RUN_ESCAPE) - first);
-      codes.resize(size + count);
-    }
-    previous_ = CodeOfNumber(first[count - 1]);
-    next_number_ += count;
+bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
+  const size_t size = codes.size();
+  while (repeats_ == 0 && next_number_ == number_count_ && blob_.IsOpen() && blob_.HasMore()) {
+    if (!UnpackCodes(codes)) break;
+    if (codes.size() != size) return true;
   }
+  if (!HasCode()) return false;
+  if (repeats_ != 0) {
+    codes.insert(codes.end(), repeats_, previous_);
+    repeats_ = 0;
+  } else {
+    TakeNumbers(codes);
+  }
+  return true;
+}
+
+// The numbers unpacked and not yet taken, up to a run: after a batch in which one lies.
+void CodeStream::TakeNumbers(std::vector<uint16_t>& codes) {
+  const uint32_t* const first = numbers_.data() + next_number_;
+  const uint32_t* const last = numbers_.data() + number_count_;
+  const uint32_t* const end = std::find(first, last, RUN_ESCAPE);
+  for (const uint32_t* number = first; number != end; ++number) {
+    codes.push_back(CodeOfNumber(*number));
+  }
+  previous_ = codes.back();
+  next_number_ += end - first;
+}
+
+// Eight at a time, in a loop without branches that the compiler turns into vector code.
+bool CodeStream::NumbersToCodes(std::span<uint16_t> numbers) {
+  constexpr size_t GROUP = 8;
+  uint16_t runs = 0;
+  const auto take = [&](uint16_t& number) {
+    runs |= number == RUN_ESCAPE;
+    number = CodeOfNumber(number);
+  };
+  size_t i = 0;
+  for (; i + GROUP <= numbers.size(); i += GROUP) {
+    for (size_t k = 0; k < GROUP; ++k) take(numbers[i + k]);
+  }
+  for (; i < numbers.size(); ++i) take(numbers[i]);
+  return runs != 0;
+}
+
+// Unpacks the next batch of bytes straight into codes, where no run lies in it. False, with nothing
+// taken, where one does: the numbers are then unpacked to be taken up to it.
+bool CodeStream::UnpackCodes(std::vector<uint16_t>& codes) {
+  const ByteView bytes = blob_.Window().first(std::min(blob_.Window().size(), BATCH_BYTES));
+  const size_t size = codes.size();
+  codes.resize(size + 2 * bytes.size());
+  uint16_t* __restrict const out = &codes[size];
+  uint32_t partial = partial_number_;
+  const size_t count = Unpack(bytes, out, partial);
+  if (NumbersToCodes({out, count})) {
+    codes.resize(size);
+    return false;
+  }
+  codes.resize(size + count);
+  if (count != 0) previous_ = codes.back();
+  partial_number_ = partial;
+  blob_.Consume(bytes.size());
   return true;
 }
 
@@ -182,24 +237,8 @@ bool CodeStream::HasNumber() {
   return true;
 }
 
-// Where a number ends cannot be predicted, so this loop does not branch on it: every nibble stores
-// the number so far, and only a last one moves on.
 void CodeStream::UnpackNumbers(ByteView bytes) {
-  size_t count = 0;
-  uint32_t partial = partial_number_, all_bits = 0;
-  for (const uint8_t byte : bytes) {
-    const ByteStep& step = BYTE_STEPS[byte];
-    const uint32_t low = partial + (byte & GROUP_MASK);
-    const uint32_t high = partial * step.high_factor + step.high;
-    numbers_[count] = low;
-    numbers_[count + step.low_ends] = high;
-    count += step.ends;
-    all_bits |= low | high;
-    partial = partial * step.next_factor + step.next;
-  }
-  if (all_bits > MAX_NUMBER) RaiseDamaged();
-  partial_number_ = partial;
-  number_count_ = count;
+  number_count_ = Unpack(bytes, numbers_.data(), partial_number_);
   next_number_ = 0;
 }
 

@@ -55,9 +55,9 @@ class CodeStream {
     return number - first;
   }
 
-  // Appends the codes left to `codes` while it holds at most `most`. False, with the codes that
-  // were taken appended, when more are left.
-  bool ReadAllCodes(std::vector<uint16_t>& codes, size_t most = SIZE_MAX);
+  // Appends some of the next codes to `codes`: at least one, unless none are left, which gives
+  // false.
+  bool ReadMoreCodes(std::vector<uint16_t>& codes);
 
   void Close();
 
@@ -78,6 +78,10 @@ class CodeStream {
   std::optional<uint32_t> ReadNibbleNumber();
   bool HasNumber();
   void UnpackNumbers(ByteView bytes);
+  bool UnpackCodes(std::vector<uint16_t>& codes);
+  void TakeNumbers(std::vector<uint16_t>& codes);
+  // Turns numbers into the codes that they are, and tells whether one of them starts a run.
+  static bool NumbersToCodes(std::span<uint16_t> numbers);
 
   BlobStream blob_;
   uint16_t previous_ = 0;  // The last code, which a run repeats.

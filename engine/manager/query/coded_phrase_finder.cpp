@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/manager/content/code_stream.h"
+#include "engine/manager/content/content_scanner.h"
 #include "engine/manager/language/language.h"
 #include "engine/protocol/content_stream.h"
 
@@ -40,6 +41,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
+      stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
@@ -103,6 +105,12 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
       }
     }
   }
+  for (size_t code = 0; code <= table_size_; ++code) {
+    for (const bool word_mode : {false, true}) {
+      const size_t bit = code * 2 + word_mode;
+      if (ActionOf(word_mode, code) & STOPS) stops_[bit / 64] |= uint64_t{1} << bit % 64;
+    }
+  }
 }
 
 // A dictionary word's letters as the reader writes them in `form`, lowered as the scan lowers them.
@@ -136,35 +144,49 @@ Phrase::WordSet CodedPhraseFinder::WordSetOf(Form form, uint16_t code) {
   return static_cast<Phrase::WordSet>(note & ~KNOWN);
 }
 
+// The codes are read as the walk needs them, so that a record that holds the phrase early is not
+// read to its end.
 CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   codes_.clear();
-  if (!codes.ReadAllCodes(codes_, MAX_CODES)) return Verdict::UNDECIDED;
+  stream_ = &codes;
+  ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const Action* const actions = actions_.data();
-  const size_t limit = table_size_, stride = table_size_ + 1;
+  const uint64_t* const stops = stops_.data();
   size_t word_mode = 0;
-  for (size_t at = 0; at < codes_.size(); ++at) {
-    const uint16_t code = codes_[at];
-    const Action action = actions[word_mode * stride + std::min<size_t>(code, limit)];
-    if (action & (NOT_TEXT | MAY_BEGIN | MAY_GROW)) [[unlikely]] {
-      if (action & NOT_TEXT) return Verdict::UNDECIDED;
-      if (const Verdict verdict = JudgeCandidate(at, action); verdict != Verdict::LACKS) {
-        return verdict;
-      }
+  for (size_t at = 0; at < codes_.size() || ReadMore();) {
+    const uint16_t* const walked = codes_.data();
+    const size_t end = codes_.size();
+    for (; at < end; ++at) {
+      const size_t bit = size_t{walked[at]} * 2 + word_mode;
+      if (stops[bit / 64] >> bit % 64 & 1) break;
+      word_mode ^= walked[at] == 0;
     }
-    word_mode ^= code == 0;
+    if (at == end) continue;
+    const Action action = ActionOf(word_mode, codes_[at]);
+    if (action & NOT_TEXT) return Verdict::UNDECIDED;
+    const Verdict verdict = JudgeCandidate(at++, action);
+    if (too_long_) return Verdict::UNDECIDED;
+    if (verdict != Verdict::LACKS) return verdict;
   }
-  return Verdict::LACKS;
+  return too_long_ ? Verdict::UNDECIDED : Verdict::LACKS;
+}
+
+bool CodedPhraseFinder::ReadMore() {
+  if (ended_) return false;
+  if (codes_.size() > MAX_CODES) {
+    too_long_ = true;
+  } else if (stream_->ReadMoreCodes(codes_)) {
+    return true;
+  }
+  ended_ = true;
+  return false;
 }
 
 // LACKS when no occurrence of the phrase begins at the code `at`.
 CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action action) {
   if (!(action & IS_WORD)) {
-    // A letter that follows one in the same word begins none.
-    const bool inside =
-        at > 0 && codes_[at - 1] != 0 && ActionOf(false, codes_[at - 1]) & ALWAYS_IN_WORD;
-    if (inside || SpellsNoFirstText(at)) return Verdict::LACKS;
+    if (InsideShortWord(at) || SpellsNoFirstText(at)) return Verdict::LACKS;
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
@@ -218,7 +240,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
     return Step::WORD;
   };
   for (;; ++cursor.next) {
-    if (cursor.next == codes_.size()) return length != 0 ? literal_word() : Step::END;
+    if (Ends(cursor.next)) return length != 0 ? literal_word() : Step::END;
     const uint16_t code = codes_[cursor.next];
     if (code == 0) {
       cursor.word_mode = !cursor.word_mode;
@@ -234,7 +256,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
       cursor.behind_letters = cursor.behind_dictionary_word = true;
       return Step::WORD;
     }
-    if (action & ENDS_WORDS) {
+    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(cursor.next))) {
       if (length != 0) return literal_word();
       cursor.behind_letters = false;
     } else if (action & MARKER_BITS) {
@@ -255,29 +277,68 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
 
 // Whether what follows the dictionary word at `word` may be letters that join it. Another word
 // stands behind a blank, unless markers say otherwise; so does a byte that is never part of a word.
-bool CodedPhraseFinder::LettersFollow(size_t word) const {
-  if (word + 1 == codes_.size()) return false;
+bool CodedPhraseFinder::LettersFollow(size_t word) {
+  if (Ends(word + 1)) return false;
   if (codes_[word + 1] != 0) return !(ActionOf(true, codes_[word + 1]) & IS_WORD);
   uint8_t markers = 0;
-  for (size_t next = word + 2; next < codes_.size(); ++next) {
+  for (size_t next = word + 2; !Ends(next); ++next) {
     if (codes_[next] == 0) return markers & NO_BLANK;
     const Action action = ActionOf(false, codes_[next]);
-    if (action & ENDS_WORDS) return false;
+    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(next))) return false;
     if (!(action & MARKER_BITS)) return true;
     markers |= action & MARKER_BITS;
   }
   return false;
 }
 
+// Whether the literal letter at `at` follows another of the same word, which the full scan does not
+// cut there: the letters before it go back to a byte that ends words, or to the start, and are
+// fewer than the longest word that the scan takes.
+bool CodedPhraseFinder::InsideShortWord(size_t at) const {
+  size_t letters = 0;
+  for (size_t k = at; k-- > 0;) {
+    if (codes_[k] == 0) return false;
+    const Action action = ActionOf(false, codes_[k]);
+    if (action & ENDS_WORDS) break;
+    if (!(action & ALWAYS_IN_WORD) || ++letters == ContentScanner::MAX_WORD) return false;
+  }
+  return letters != 0;
+}
+
+// Whether the literal byte at `at`, which belongs to words by its neighbours, belongs to none
+// because of what follows it: a byte, a blank before a dictionary word, or the end. Markers between
+// are not spelled.
+bool CodedPhraseFinder::PartsWords(size_t at) {
+  const protocol::WordRule& rule = dictionary_.Model().Rule();
+  const auto byte = static_cast<uint8_t>(dictionary_.Entries()[codes_[at]].letters[0]);
+  uint8_t markers = 0;
+  size_t next = at + 1;
+  for (; !Ends(next) && codes_[next] != 0; ++next) {
+    const Action action = ActionOf(false, codes_[next]);
+    if (action & NOT_TEXT) return false;
+    if (action & IS_BYTE) {
+      const auto following = static_cast<uint8_t>(dictionary_.Entries()[codes_[next]].letters[0]);
+      return rule.IsNeverInWordBefore(byte, following);
+    }
+    if (!(action & MARKER_BITS)) return false;
+    markers |= action & MARKER_BITS;
+  }
+  if (Ends(next)) return rule.IsNeverInWordBefore(byte, 0);
+  const bool word_follows =
+      !Ends(next + 1) && codes_[next + 1] != 0 && ActionOf(true, codes_[next + 1]) & IS_WORD;
+  return word_follows && !(markers & NO_BLANK) && rule.IsNeverInWordBefore(byte, ' ');
+}
+
 // Whether the literal letters from `at` on part from every text of the first word, or end before
 // it does, while each of them is sure to belong to the word.
-bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
+bool CodedPhraseFinder::SpellsNoFirstText(size_t at) {
   const uint8_t* const lower = language_.LowerCaseMap().data();
   for (const std::string& text : first_texts_) {
     bool parts = false;
     for (size_t k = 0; k < text.size() && !parts; ++k) {
-      const Action action = at + k < codes_.size() ? ActionOf(false, codes_[at + k]) : ENDS_WORDS;
-      if (at + k < codes_.size() && codes_[at + k] == 0) return false;
+      const bool ends = Ends(at + k);
+      const Action action = ends ? ENDS_WORDS : ActionOf(false, codes_[at + k]);
+      if (!ends && codes_[at + k] == 0) return false;
       if (action & ENDS_WORDS) {
         parts = true;
       } else if (!(action & ALWAYS_IN_WORD)) {
@@ -289,7 +350,7 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) const {
     }
     // All its letters agree: then the word must end where the text does.
     const size_t end = at + text.size();
-    if (!parts && end < codes_.size() && codes_[end] != 0) {
+    if (!parts && !Ends(end) && codes_[end] != 0) {
       parts = ActionOf(false, codes_[end]) & ALWAYS_IN_WORD;
     }
     if (!parts) return false;
@@ -359,7 +420,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeFrom(const FreshStart& start,
   // False at the end of the record.
   const auto spell_next = [&] {
     if (next == candidate + 1) candidate_end = text_.size();
-    if (next == codes_.size()) return false;
+    if (Ends(next)) return false;
     const uint16_t code = codes_[next++];
     if (code == 0) {
       word_mode = !word_mode;
@@ -390,7 +451,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeFrom(const FreshStart& start,
   for (size_t at = 0;;) {
     // A word is whole once a byte that ends words stands behind its start, or the record ends.
     while (!ended && (!last_break || *last_break < at) && text_.size() - at <= MAX_JUDGED_WORD) {
-      if (next < codes_.size() && ActionOf(word_mode, codes_[next]) & NOT_TEXT) {
+      if (!Ends(next) && ActionOf(word_mode, codes_[next]) & NOT_TEXT) {
         return Verdict::UNDECIDED;
       }
       ended = !spell_next();

@@ -57,6 +57,8 @@ class CodedPhraseFinder {
   static constexpr Action IS_BYTE = 0x200;
   // a dictionary word whose letters lower alike in every form.
   static constexpr Action SAME_IN_EVERY_FORM = 0x400;
+  // Where the walk stops to look closer.
+  static constexpr Action STOPS = NOT_TEXT | MAY_BEGIN | MAY_GROW;
 
   // How a dictionary word is spelled: by its markers, as stored, capitalised or in capitals.
   enum Form : uint8_t { AS_STORED, CAPITALISED, IN_CAPITALS, FORM_COUNT };
@@ -86,7 +88,7 @@ class CodedPhraseFinder {
     uint8_t markers = 0;
   };
 
-  // A record is held as codes whole, up to this many (2 MB).
+  // A record's codes are held, up to this many (2 MB).
   static constexpr size_t MAX_CODES = size_t{1} << 20;
   // Words longer than this are left to the full scan, whose window they might fill.
   static constexpr size_t MAX_JUDGED_WORD = 100;
@@ -101,6 +103,16 @@ class CodedPhraseFinder {
     return actions_[word_mode * (table_size_ + 1) + std::min<size_t>(code, table_size_)];
   }
 
+  // Reads more of the record's codes; false at its end, or once too many are held.
+  bool ReadMore();
+  // Whether the record has no code at `at`, reading on to see.
+  bool Ends(size_t at) {
+    while (at >= codes_.size()) {
+      if (!ReadMore()) return true;
+    }
+    return false;
+  }
+
   Verdict JudgeCandidate(size_t at, Action action);
   std::string_view Spell(const WordDictionary::Entry& word, Form form,
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
@@ -108,8 +120,14 @@ class CodedPhraseFinder {
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
   std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
-  bool LettersFollow(size_t word) const;
-  bool SpellsNoFirstText(size_t at) const;
+  bool InsideShortWord(size_t at) const;
+  bool LettersFollow(size_t word);
+  // A literal byte that belongs to words or not by its neighbours.
+  static bool DependsOnNeighbours(Action action) {
+    return action & IS_BYTE && !(action & (ENDS_WORDS | ALWAYS_IN_WORD | NOT_TEXT));
+  }
+  bool PartsWords(size_t at);
+  bool SpellsNoFirstText(size_t at);
   std::optional<Before> BeforeCode(size_t at, bool word_mode) const;
   std::optional<FreshStart> FreshStartAt(size_t at, bool word_mode) const;
   Verdict JudgeFrom(const FreshStart& start, size_t candidate);
@@ -119,6 +137,9 @@ class CodedPhraseFinder {
   const Language& language_;
   const size_t table_size_;
   std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
+  // A bit by code and then mode, for every code that can be stored, so that the walk takes each
+  // code with one look: whether its action STOPS.
+  std::vector<uint64_t> stops_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
   using WordNote = uint16_t;
@@ -126,8 +147,13 @@ class CodedPhraseFinder {
   static_assert(Phrase::MAX_WORDS < 15);
   std::vector<WordNote> word_notes_;
 
-  // The record being judged, and the text spelled out around one place in it.
+  // The record being judged: its codes, those read so far, and whether they are all read, or more
+  // than are held.
+  CodeStream* stream_ = nullptr;
   std::vector<uint16_t> codes_;
+  bool ended_ = false;
+  bool too_long_ = false;
+  // The text spelled out around one place in it.
   std::vector<uint8_t> text_;
 };
 

@@ -55,7 +55,7 @@ class StoredContent : public EnglishStore {
     CodeStream stream;
     stream.OpenForReading(store_, address);
     Codes codes;
-    stream.ReadAllCodes(codes);
+    while (stream.ReadMoreCodes(codes)) continue;
     return codes;
   }
 
@@ -137,19 +137,15 @@ TEST_F(StoredContent, GivesAllItsCodesAtOnceAsOneByOne) {
     }
     const BlockAddress address = WriteCodes(codes);
     EXPECT_EQ(ReadAllCodes(address), ReadCodes(address));
+    // Some one by one, then the rest in pieces.
+    CodeStream reader;
+    reader.OpenForReading(store_, address);
+    Codes pieces;
+    for (size_t count = random_() % 30; count-- > 0;) pieces.push_back(reader.ReadCode());
+    std::erase(pieces, CodeStream::END);
+    while (reader.ReadMoreCodes(pieces)) continue;
+    EXPECT_EQ(pieces, ReadCodes(address));
   }
-
-  // Where it may take no more, it says so.
-  const BlockAddress address = WriteCodes(Codes(2000, 300));
-  CodeStream stream;
-  stream.OpenForReading(store_, address);
-  Codes codes;
-  EXPECT_FALSE(stream.ReadAllCodes(codes, 1000));
-  EXPECT_GT(codes.size(), 1000u);
-  stream.OpenForReading(store_, address);
-  codes.clear();
-  EXPECT_TRUE(stream.ReadAllCodes(codes, ReadCodes(address).size()));
-  EXPECT_EQ(codes, ReadCodes(address));
 }
 
 TEST_F(StoredContent, CodesDictionaryWordsOutsidePayloadsOnly) {
@@ -194,6 +190,8 @@ TEST_F(StoredContent, ThatIsDamagedIsSkippedOrRefused) {
   EXPECT_EQ(Read(WriteCodes({2, 260, 0, 1001, 1, 0, 9999, 3})), "e thet");
   EXPECT_EQ(Read(WriteBytes({0x32, 0x08})), "et");
   EXPECT_EQ(ResultOf([&] { Read(WriteBytes(Bytes(1000, 0xFF))); }), CodeOf(Message::DAMAGED_PAGE));
+  EXPECT_EQ(ResultOf([&] { ReadAllCodes(WriteBytes(Bytes(1000, 0xFF))); }),
+            CodeOf(Message::DAMAGED_PAGE));
   for (int round = 0; round < 500; ++round) {
     Bytes bytes(random_() % 40);
     std::ranges::generate(bytes, std::ref(random_));

@@ -158,6 +158,26 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {std::string(120, 'o') + " of the", "of the", Verdict::HOLDS},
       {std::string(120, 'o') + "f the", "of the", Verdict::LACKS},
       {"of\x0Ethe", "of the", Verdict::UNDECIDED},  // A token: left to the full scan.
+      // A comma or a point parts words before a blank or the end, not between letters or digits.
+      {"said, unto them", "said unto", Verdict::HOLDS},
+      {"said. Unto them", "said unto", Verdict::HOLDS},
+      {"said.Unto them", "said unto", Verdict::LACKS},
+      {"said,unto them", "said unto", Verdict::LACKS},
+      {"said,5 unto", "said unto", Verdict::LACKS},
+      {"of israel.", "of israel", Verdict::HOLDS},
+      {"of israel, and", "of israel", Verdict::HOLDS},
+      {"of israel.s", "of israel", Verdict::LACKS},
+      {"of israel,5", "of israel", Verdict::LACKS},
+      {"of the.", "of the", Verdict::HOLDS},
+      {"of the.,", "of the", Verdict::HOLDS},
+      {"the lord. And", "the lord", Verdict::HOLDS},
+      // The full scan cuts a word after 127 bytes, and the rest begins another.
+      {"all him" + std::string(122, 'x') + "myon", "on", Verdict::UNDECIDED},
+      {std::string(127, 'x') + "on", "on", Verdict::UNDECIDED},
+      {std::string(126, 'x') + "on", "on", Verdict::LACKS},
+      // More codes than are held at once are left to the full scan, unless the phrase comes first.
+      {" the " + std::string(size_t{1} << 20, 'x'), "of the", Verdict::UNDECIDED},
+      {"of the " + std::string(size_t{1} << 20, 'x'), "of the", Verdict::HOLDS},
   };
   for (const Case& test : cases) {
     std::vector<PhraseNode> nodes;
