@@ -1,7 +1,7 @@
 // A document on its way from Markdown to an infobase. Its text is Windows-1252.
 //
-// The Markdown is read twice, so that only the outline is kept: the first reading learns the
-// headings and the pictures, and the second hands each block to the writer as it ends.
+// The Markdown is read twice, a part at a time, so that only the outline is kept: the first reading
+// learns the headings and the pictures, and the second hands each block to the writer as it ends.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,8 +47,41 @@ using BlockSink = std::function<void(Block&& block)>;
 // Throws std::runtime_error, with the reason, when it fails.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
-// Reads CommonMark in UTF-8. Until LeadLinks, a jump link holds what followed its '#', in UTF-8.
-// Throws std::runtime_error, with the reason, when it fails.
+// Hears each part of a file as it is read.
+using PartSink = std::function<void(std::string_view part)>;
+
+// A Markdown file, read in parts that each end where all of their blocks do, so that a part read
+// alone gives the blocks that it gives within the whole file. Each call throws std::runtime_error,
+// with the reason, when it fails.
+class MarkdownFile {
+ public:
+  explicit MarkdownFile(const std::filesystem::path& path);
+  MarkdownFile(const MarkdownFile&) = delete;
+  ~MarkdownFile();
+
+  // Without a byte order mark at the start.
+  void Read(const PartSink& sink);
+  // The same parts as the last Read; fails if the file has changed since.
+  void ReadAgain(const PartSink& sink);
+
+ private:
+  class Source;
+  // Where a part ends, and a hash of its bytes.
+  struct Mark {
+    size_t size;
+    size_t hash;
+  };
+  void Begin(std::string& buffer);
+  [[noreturn]] void Changed() const;
+
+  std::filesystem::path path_;
+  std::unique_ptr<Source> source_;
+  std::vector<Mark> marks_;
+};
+
+// Reads CommonMark in UTF-8: a document, or a part of one that MarkdownFile gives. Until
+// HeadingLinks::Lead, a jump link holds what followed its '#', in UTF-8. Throws
+// std::runtime_error, with the reason, when it fails.
 void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink);
 
 // Numbers texts by two 64-bit hashes of each, so that a text costs a few bytes. Two texts are
@@ -109,6 +143,6 @@ struct Outline {
   Notes notes;
 };
 
-Outline ReadOutline(std::string_view markdown);
+Outline ReadOutline(MarkdownFile& markdown);
 
 }  // namespace kbxmake

@@ -154,11 +154,13 @@ void HeadingLinks::Lead(Block& block) {
   }
 }
 
-Outline ReadOutline(std::string_view markdown) {
+Outline ReadOutline(MarkdownFile& markdown) {
   Outline outline;
-  ReadMarkdown(markdown, outline.notes, [&](Block&& block) {
-    outline.links.Learn(block);
-    ++outline.records;
+  markdown.Read([&](std::string_view part) {
+    ReadMarkdown(part, outline.notes, [&](Block&& block) {
+      outline.links.Learn(block);
+      ++outline.records;
+    });
   });
   outline.links.EndLearning(outline.notes.warnings);
   return outline;
