@@ -4,6 +4,7 @@
 // learns the headings and the pictures, and the second hands each block to the writer as it ends.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -100,16 +101,27 @@ class TextNumbers {
 
     bool operator==(const Hashes&) const = default;
   };
-  struct Slot {
-    Hashes hashes{};
-    uint32_t number = 0;
-  };
-  static Hashes HashesOf(std::string_view text);
-  size_t SlotOf(const Hashes& hashes) const;
-  void Grow();
+  // A power of two of slots, at most seven eighths in use: the hashes, and the number beside. A
+  // text that is not there is sought from its place to the next free slot, which is near even so.
+  struct Table {
+    std::vector<Hashes> slots;
+    std::vector<uint32_t> numbers;
+    size_t count = 0;
 
-  std::vector<Slot> slots_;  // A power of two of them, at most half in use.
-  size_t count_ = 0;
+    size_t SlotOf(const Hashes& hashes) const;
+    void Grow();
+  };
+  // So many tables, by the high bits of the first hash, that while one grows the others stay as
+  // they are: one table of all would at times hold its slots three times over.
+  static constexpr int TABLE_BITS = 8;
+
+  static Hashes HashesOf(std::string_view text);
+  Table& TableOf(const Hashes& hashes) { return tables_[hashes.place >> (64 - TABLE_BITS)]; }
+  const Table& TableOf(const Hashes& hashes) const {
+    return tables_[hashes.place >> (64 - TABLE_BITS)];
+  }
+
+  std::array<Table, size_t{1} << TABLE_BITS> tables_;
 };
 
 // Gives each heading its jump destination, and leads the links to headings there. It learns every
