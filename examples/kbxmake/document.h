@@ -64,6 +64,8 @@ class MarkdownFile {
   void Read(const PartSink& sink);
   // The same parts as the last Read; fails if the file has changed since.
   void ReadAgain(const PartSink& sink);
+  // Of the parts that Read gave.
+  size_t Size() const;
 
  private:
   class Source;

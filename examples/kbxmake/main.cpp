@@ -175,7 +175,7 @@ void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const
              const fs::path& out) try {
   const WorkFolder work(out);
   {
-    InfobaseWriter writer(work.File());
+    InfobaseWriter writer(work.File(), markdown.Size());
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);

@@ -213,6 +213,12 @@ void MarkdownFile::ReadAgain(const PartSink& sink) {
   if (!buffer.empty() || source_->FillTo(buffer, 1)) Changed();
 }
 
+size_t MarkdownFile::Size() const {
+  size_t size = 0;
+  for (const Mark& mark : marks_) size += mark.size;
+  return size;
+}
+
 void MarkdownFile::Begin(std::string& buffer) {
   source_->Open();
   source_->FillTo(buffer, BYTE_ORDER_MARK.size());

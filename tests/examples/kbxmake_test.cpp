@@ -252,14 +252,15 @@ std::string Paragraphs(int first, size_t bytes) {
 }
 
 // Blank lines within code and HTML, and lines after them that could begin a paragraph, may fall
-// where a part would end; links and references reach from the first part to the last.
+// where a part would end; links and references reach from the first part to the last, and the
+// links from the first batch of records to the last.
 TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
   constexpr size_t PART = 256 << 10;
   std::string code = "```\n", comment = "<!--\n";
   for (int i = 0; code.size() < PART / 4; ++i) code += "line " + std::to_string(i) + "\n\nword\n";
   for (int i = 0; comment.size() < PART / 4; ++i) comment += "\nhidden " + std::to_string(i) + "\n";
   const std::string before = Paragraphs(0, PART - PART / 8);
-  const std::string after = Paragraphs(before.size(), 2 * PART);
+  const std::string after = Paragraphs(before.size(), 8 * PART);
   Make("[to the end](#the-end)\n\n" + before + code + "```\n\n" + comment + "-->\n\n" + after +
        "# The end\n");
   const Texts records = Records();
@@ -273,6 +274,7 @@ TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
   EXPECT_TRUE(code_record.starts_with("{c}line 0<br><br>word<br>line 1<br>")) << code_record;
   EXPECT_EQ(std::ranges::count(code_record, 'w'), std::ranges::count(code, 'w'));
   EXPECT_EQ(records.back(), "@The end@#The end#");
+  EXPECT_THAT(TextsOf(Search("[Jump 'the end']")), ElementsAre("The end"));
   EXPECT_EQ(Kbx_GetRecordCount(Search("hidden")), 0u);
 
   // A reference is defined anywhere in the document.
