@@ -64,8 +64,9 @@ class MarkdownFile {
   void Read(const PartSink& sink);
   // The same parts as the last Read; fails if the file has changed since.
   void ReadAgain(const PartSink& sink);
-  // Of the parts that Read gave.
+  // Of all the parts that Read gave, and of the largest, which a reading holds at once.
   size_t Size() const;
+  size_t LargestPart() const;
 
  private:
   class Source;

@@ -29,8 +29,8 @@ class Session {
 };
 
 // Each call throws std::runtime_error, with the reason, when it fails. The records are committed in
-// batches, which keeps the engine's memory within a few times the size of the text that they come
-// from, so a file that is not finished holds some of them: only a finished file is whole.
+// batches, which keeps the engine's memory within a few times `text_bytes`, so a file that is not
+// finished holds some of them: only a finished file is whole.
 class InfobaseWriter {
  public:
   static constexpr unsigned HEADING_DEPTHS = 6;

@@ -175,7 +175,8 @@ void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const
              const fs::path& out) try {
   const WorkFolder work(out);
   {
-    InfobaseWriter writer(work.File(), markdown.Size());
+    // What the reading holds, the batches can't.
+    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart());
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);

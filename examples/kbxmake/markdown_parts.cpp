@@ -219,6 +219,12 @@ size_t MarkdownFile::Size() const {
   return size;
 }
 
+size_t MarkdownFile::LargestPart() const {
+  size_t largest = 0;
+  for (const Mark& mark : marks_) largest = std::max(largest, mark.size);
+  return largest;
+}
+
 void MarkdownFile::Begin(std::string& buffer) {
   source_->Open();
   source_->FillTo(buffer, BYTE_ORDER_MARK.size());
