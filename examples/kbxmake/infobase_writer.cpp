@@ -1,6 +1,7 @@
 #include "infobase_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -10,10 +11,12 @@ namespace {
 constexpr int TWIPS_PER_POINT = 20;
 // A batch counts what it holds as bytes of text. Until it is committed, the engine holds about
 // seven bytes for each, and a commit rewrites the hit lists of every word that it touches, so a
-// batch is as large as the memory allows: a share of the text, which the program's memory is
-// measured against, and no smaller than a floor, where the rewriting would take long.
+// batch is as large as the memory allows: a share of the text, and no less than a floor, where the
+// rewriting would take long. A text of a few megabytes is written in one batch, in a few tens of
+// megabytes of memory.
 constexpr size_t BATCH_SHARE = 4;
 constexpr size_t MIN_BATCH_BYTES = size_t{3} << 20;
+constexpr size_t ONE_BATCH_TEXT_BYTES = size_t{5} << 20;
 // What a content message other than text adds to the record's stream, about.
 constexpr size_t MESSAGE_BYTES = 8;
 // What a record holds besides its content, as text would: its entries in the trees of records and
@@ -26,6 +29,11 @@ constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 
 // The gateway shows a program link as a web link when its program is named under HTTPBROWSER.
 constexpr char BROWSER_COMMAND[] = "browser ";
 constexpr size_t MAX_PROGRAM_LINK = 511;
+
+size_t BatchBytes(size_t text_bytes) {
+  if (text_bytes <= ONE_BATCH_TEXT_BYTES) return SIZE_MAX;
+  return std::max(text_bytes / BATCH_SHARE, MIN_BATCH_BYTES);
+}
 
 // The library's text says what failed, on which file, and why.
 void Check(KbxStatus status) {
@@ -67,7 +75,7 @@ Session::~Session() {
 }
 
 InfobaseWriter::InfobaseWriter(const std::filesystem::path& path, size_t text_bytes)
-    : batch_bytes_(std::max(text_bytes / BATCH_SHARE, MIN_BATCH_BYTES)) {
+    : batch_bytes_(BatchBytes(text_bytes)) {
   Check(Kbx_CreateVirezudu(session_.Handle(), path.c_str(), "ENU", 0, &infobase_));
   for (unsigned depth = 1; depth <= HEADING_DEPTHS; ++depth) AddHeadingLevel(depth);
   const auto plain = NewRecord<CharFormat>();

@@ -252,15 +252,14 @@ std::string Paragraphs(int first, size_t bytes) {
 }
 
 // Blank lines within code and HTML, and lines after them that could begin a paragraph, may fall
-// where a part would end; links and references reach from the first part to the last, and the
-// links from the first batch of records to the last.
+// where a part would end; links and references reach from the first part to the last.
 TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
   constexpr size_t PART = 256 << 10;
   std::string code = "```\n", comment = "<!--\n";
   for (int i = 0; code.size() < PART / 4; ++i) code += "line " + std::to_string(i) + "\n\nword\n";
   for (int i = 0; comment.size() < PART / 4; ++i) comment += "\nhidden " + std::to_string(i) + "\n";
   const std::string before = Paragraphs(0, PART - PART / 8);
-  const std::string after = Paragraphs(before.size(), 8 * PART);
+  const std::string after = Paragraphs(before.size(), 2 * PART);
   Make("[to the end](#the-end)\n\n" + before + code + "```\n\n" + comment + "-->\n\n" + after +
        "# The end\n");
   const Texts records = Records();
@@ -282,12 +281,17 @@ TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
   EXPECT_EQ(Records().front(), "<browser http://example.org/>web</a>");
 }
 
-// The counts are twice those of a plain scan of the text, which is written in several commits.
+// The counts are twice those of a plain scan of the text, which is written in several commits; a
+// link in the first leads to the last heading, numbered as the 2 * 1255th.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
-  Make(bible.Output() + "\n" + bible.Output());
-  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u);
+  Make("[the last](#revelation-22-1)\n\n" + bible.Output() + "\n" + bible.Output());
+  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u + 1);
+  std::string first;
+  Must(Kbx_ReadSetRecords(AllRecords(), 0, 1, nullptr, Describe, &first));
+  EXPECT_EQ(first, "<jump #2510>the last</a>");
+  EXPECT_THAT(TextsOf(Search("[Jump #2510]")), ElementsAre("Revelation 22"));
   const std::pair<const char*, uint32_t> cases[] = {{"jerusalem", 764},    {"faith hope", 8},
                                                     {"faith | hope", 344}, {"faith ^hope", 223},
                                                     {"shep*", 92},         {"\"son of man\"", 192}};
