@@ -26,11 +26,13 @@ bool IsLetter(char c) { return kestrune::test::IsEnglishLetter(c); }
 Corpus ReadCorpus(const std::string& markdown_path) {
   Corpus corpus;
   kbxmake::Notes ignored;
-  kbxmake::ReadMarkdown(
-      kbxmake::ReadWholeFile(markdown_path), ignored, [&](kbxmake::Block&& block) {
-        const std::string text = PlainText(block);
-        corpus.push_back({platform::ToUtf8(text), kestrune::test::EnglishWords(text)});
-      });
+  kbxmake::MarkdownFile markdown(markdown_path);
+  markdown.Read([&](std::string_view part) {
+    kbxmake::ReadMarkdown(part, ignored, [&](kbxmake::Block&& block) {
+      const std::string text = PlainText(block);
+      corpus.push_back({platform::ToUtf8(text), kestrune::test::EnglishWords(text)});
+    });
+  });
   return corpus;
 }
 

@@ -1,14 +1,16 @@
 // A document on its way from Markdown to an infobase. Its text is Windows-1252.
 //
-// The Markdown is read twice, so that only the outline is kept: the first reading learns the
-// headings and the pictures, and the second hands each block to the writer as it ends.
+// The Markdown is read twice, a part at a time, so that only the outline is kept: the first reading
+// learns the headings and the pictures, and the second hands each block to the writer as it ends.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,8 +48,44 @@ using BlockSink = std::function<void(Block&& block)>;
 // Throws std::runtime_error, with the reason, when it fails.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
-// Reads CommonMark in UTF-8. Until LeadLinks, a jump link holds what followed its '#', in UTF-8.
-// Throws std::runtime_error, with the reason, when it fails.
+// Hears each part of a file as it is read.
+using PartSink = std::function<void(std::string_view part)>;
+
+// A Markdown file, read in parts that each end where all of their blocks do, so that a part read
+// alone gives the blocks that it gives within the whole file. Each call throws std::runtime_error,
+// with the reason, when it fails.
+class MarkdownFile {
+ public:
+  explicit MarkdownFile(const std::filesystem::path& path);
+  MarkdownFile(const MarkdownFile&) = delete;
+  ~MarkdownFile();
+
+  // Without a byte order mark at the start.
+  void Read(const PartSink& sink);
+  // The same parts as the last Read; fails if the file has changed since.
+  void ReadAgain(const PartSink& sink);
+  // Of all the parts that Read gave, and of the largest, which a reading holds at once.
+  size_t Size() const;
+  size_t LargestPart() const;
+
+ private:
+  class Source;
+  // Where a part ends, and a hash of its bytes.
+  struct Mark {
+    size_t size;
+    size_t hash;
+  };
+  void Begin(std::string& buffer);
+  [[noreturn]] void Changed() const;
+
+  std::filesystem::path path_;
+  std::unique_ptr<Source> source_;
+  std::vector<Mark> marks_;
+};
+
+// Reads CommonMark in UTF-8: a document, or a part of one that MarkdownFile gives. Until
+// HeadingLinks::Lead, a jump link holds what followed its '#', in UTF-8. Throws
+// std::runtime_error, with the reason, when it fails.
 void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink);
 
 // Numbers texts by two 64-bit hashes of each, so that a text costs a few bytes. Two texts are
@@ -66,16 +104,27 @@ class TextNumbers {
 
     bool operator==(const Hashes&) const = default;
   };
-  struct Slot {
-    Hashes hashes{};
-    uint32_t number = 0;
-  };
-  static Hashes HashesOf(std::string_view text);
-  size_t SlotOf(const Hashes& hashes) const;
-  void Grow();
+  // A power of two of slots, at most seven eighths in use: the hashes, and the number beside. A
+  // text that is not there is sought from its place to the next free slot, which is near even so.
+  struct Table {
+    std::vector<Hashes> slots;
+    std::vector<uint32_t> numbers;
+    size_t count = 0;
 
-  std::vector<Slot> slots_;  // A power of two of them, at most half in use.
-  size_t count_ = 0;
+    size_t SlotOf(const Hashes& hashes) const;
+    void Grow();
+  };
+  // So many tables, by the high bits of the first hash, that while one grows the others stay as
+  // they are: one table of all would at times hold its slots three times over.
+  static constexpr int TABLE_BITS = 8;
+
+  static Hashes HashesOf(std::string_view text);
+  Table& TableOf(const Hashes& hashes) { return tables_[hashes.place >> (64 - TABLE_BITS)]; }
+  const Table& TableOf(const Hashes& hashes) const {
+    return tables_[hashes.place >> (64 - TABLE_BITS)];
+  }
+
+  std::array<Table, size_t{1} << TABLE_BITS> tables_;
 };
 
 // Gives each heading its jump destination, and leads the links to headings there. It learns every
@@ -109,6 +158,6 @@ struct Outline {
   Notes notes;
 };
 
-Outline ReadOutline(std::string_view markdown);
+Outline ReadOutline(MarkdownFile& markdown);
 
 }  // namespace kbxmake

@@ -59,36 +59,43 @@ TextNumbers::Hashes TextNumbers::HashesOf(std::string_view text) {
 }
 
 bool TextNumbers::Insert(std::string_view text, uint32_t number) {
-  if (2 * (count_ + 1) > slots_.size()) Grow();
   const Hashes hashes = HashesOf(text);
-  Slot& slot = slots_[SlotOf(hashes)];
-  if (slot.hashes == hashes) return false;
-  slot = {hashes, number};
-  ++count_;
+  Table& table = TableOf(hashes);
+  if (8 * (table.count + 1) > 7 * table.slots.size()) table.Grow();
+  const size_t slot = table.SlotOf(hashes);
+  if (table.slots[slot] == hashes) return false;
+  table.slots[slot] = hashes;
+  table.numbers[slot] = number;
+  ++table.count;
   return true;
 }
 
 uint32_t TextNumbers::NumberOf(std::string_view text) const {
-  if (slots_.empty()) return 0;
   const Hashes hashes = HashesOf(text);
-  const Slot& slot = slots_[SlotOf(hashes)];
-  return slot.hashes == hashes ? slot.number : 0;
+  const Table& table = TableOf(hashes);
+  if (table.slots.empty()) return 0;
+  const size_t slot = table.SlotOf(hashes);
+  return table.slots[slot] == hashes ? table.numbers[slot] : 0;
 }
 
 // The slot that holds the hashes, or the free one where they would go.
-size_t TextNumbers::SlotOf(const Hashes& hashes) const {
-  const size_t mask = slots_.size() - 1;
+size_t TextNumbers::Table::SlotOf(const Hashes& hashes) const {
+  const size_t mask = slots.size() - 1;
   size_t slot = hashes.place & mask;
-  while (slots_[slot].hashes.place != 0 && slots_[slot].hashes != hashes) slot = (slot + 1) & mask;
+  while (slots[slot].place != 0 && slots[slot] != hashes) slot = (slot + 1) & mask;
   return slot;
 }
 
-void TextNumbers::Grow() {
-  constexpr size_t FIRST_SIZE = 1024;
-  const std::vector<Slot> old =
-      std::exchange(slots_, std::vector<Slot>(std::max(FIRST_SIZE, 2 * slots_.size())));
-  for (const Slot& slot : old) {
-    if (slot.hashes.place != 0) slots_[SlotOf(slot.hashes)] = slot;
+void TextNumbers::Table::Grow() {
+  constexpr size_t FIRST_SIZE = 16;
+  const size_t size = std::max(FIRST_SIZE, 2 * slots.size());
+  const std::vector<Hashes> old_slots = std::exchange(slots, std::vector<Hashes>(size));
+  const std::vector<uint32_t> old_numbers = std::exchange(numbers, std::vector<uint32_t>(size));
+  for (size_t old = 0; old < old_slots.size(); ++old) {
+    if (old_slots[old].place == 0) continue;
+    const size_t slot = SlotOf(old_slots[old]);
+    slots[slot] = old_slots[old];
+    numbers[slot] = old_numbers[old];
   }
 }
 
@@ -154,11 +161,13 @@ void HeadingLinks::Lead(Block& block) {
   }
 }
 
-Outline ReadOutline(std::string_view markdown) {
+Outline ReadOutline(MarkdownFile& markdown) {
   Outline outline;
-  ReadMarkdown(markdown, outline.notes, [&](Block&& block) {
-    outline.links.Learn(block);
-    ++outline.records;
+  markdown.Read([&](std::string_view part) {
+    ReadMarkdown(part, outline.notes, [&](Block&& block) {
+      outline.links.Learn(block);
+      ++outline.records;
+    });
   });
   outline.links.EndLearning(outline.notes.warnings);
   return outline;

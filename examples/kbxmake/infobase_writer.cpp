@@ -1,5 +1,7 @@
 #include "infobase_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -7,11 +9,19 @@ namespace kbxmake {
 namespace {
 
 constexpr int TWIPS_PER_POINT = 20;
-// Until it is committed, the engine holds about seven bytes for each byte of text, and a commit
-// rewrites the hit lists of every word that it touches; this is a balance of memory and time.
-constexpr size_t BATCH_BYTES = size_t{4} << 20;
+// A batch counts what it holds as bytes of text. Until it is committed, the engine holds about
+// seven bytes for each, and a commit rewrites the hit lists of every word that it touches, so a
+// batch is as large as the memory allows: a share of the text, and no less than a floor, where the
+// rewriting would take long. A text of a few megabytes is written in one batch, in a few tens of
+// megabytes of memory.
+constexpr size_t BATCH_SHARE = 4;
+constexpr size_t MIN_BATCH_BYTES = size_t{3} << 20;
+constexpr size_t ONE_BATCH_TEXT_BYTES = size_t{5} << 20;
 // What a content message other than text adds to the record's stream, about.
 constexpr size_t MESSAGE_BYTES = 8;
+// What a record holds besides its content, as text would: its entries in the trees of records and
+// of its level, and its stream's block, about a hundred bytes in all.
+constexpr size_t RECORD_BYTES = 16;
 
 // The gateway knows a heading by its size: these are the points of <H1> to <H6>.
 constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 16, 14};
@@ -19,6 +29,11 @@ constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 
 // The gateway shows a program link as a web link when its program is named under HTTPBROWSER.
 constexpr char BROWSER_COMMAND[] = "browser ";
 constexpr size_t MAX_PROGRAM_LINK = 511;
+
+size_t BatchBytes(size_t text_bytes) {
+  if (text_bytes <= ONE_BATCH_TEXT_BYTES) return SIZE_MAX;
+  return std::max(text_bytes / BATCH_SHARE, MIN_BATCH_BYTES);
+}
 
 // The library's text says what failed, on which file, and why.
 void Check(KbxStatus status) {
@@ -59,7 +74,8 @@ Session::~Session() {
   Kbx_Terminate();
 }
 
-InfobaseWriter::InfobaseWriter(const std::filesystem::path& path) {
+InfobaseWriter::InfobaseWriter(const std::filesystem::path& path, size_t text_bytes)
+    : batch_bytes_(BatchBytes(text_bytes)) {
   Check(Kbx_CreateVirezudu(session_.Handle(), path.c_str(), "ENU", 0, &infobase_));
   for (unsigned depth = 1; depth <= HEADING_DEPTHS; ++depth) AddHeadingLevel(depth);
   const auto plain = NewRecord<CharFormat>();
@@ -101,6 +117,7 @@ void InfobaseWriter::Write(const Block& block) {
   Check(Kbx_CreateRecord(infobase_, records_ > 0 ? &previous_ : nullptr, &levels_[block.depth], &id,
                          &record_));
   style_ = PLAIN;
+  uncommitted_ += RECORD_BYTES;
   for (const std::string& name : block.destinations) Send(CONTENT_JUMP_DESTINATION, name.c_str());
   if (block.depth > 0) Send(CONTENT_HEADING_TOGGLE);
   for (const Span& span : block.spans) WriteSpan(span);
@@ -108,7 +125,7 @@ void InfobaseWriter::Write(const Block& block) {
   Check(Kbx_CloseRecord(std::exchange(record_, nullptr)));
   previous_ = id;
   ++records_;
-  if (uncommitted_ >= BATCH_BYTES) Commit();
+  if (uncommitted_ >= batch_bytes_) Commit();
 }
 
 void InfobaseWriter::Finish() { Commit(); }

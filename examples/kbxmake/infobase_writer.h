@@ -29,13 +29,13 @@ class Session {
 };
 
 // Each call throws std::runtime_error, with the reason, when it fails. The records are committed in
-// batches, which keeps the engine's memory small, so a file that is not finished holds some of
-// them: only a finished file is whole.
+// batches, which keeps the engine's memory within a few times `text_bytes`, so a file that is not
+// finished holds some of them: only a finished file is whole.
 class InfobaseWriter {
  public:
   static constexpr unsigned HEADING_DEPTHS = 6;
 
-  explicit InfobaseWriter(const std::filesystem::path& path);
+  InfobaseWriter(const std::filesystem::path& path, size_t text_bytes);
 
   void SetTitle(const std::string& title);
   // Before the records that show it.
@@ -59,6 +59,7 @@ class InfobaseWriter {
   std::map<std::string, ItemId> pictures_;
   RecordHandle* record_ = nullptr;
   RecordId previous_ = {};
+  size_t batch_bytes_;
   size_t records_ = 0;
   size_t uncommitted_ = 0;  // Bytes of content written since the last commit, about.
   uint8_t style_ = PLAIN;

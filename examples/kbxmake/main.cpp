@@ -152,8 +152,8 @@ void ShowWarnings(const Notes& notes) {
 }
 
 // The second reading of the Markdown hands each block to the writer as it ends.
-void Write(const fs::path& in, std::string_view markdown, Outline& outline,
-           const std::string& title, InfobaseWriter& writer) {
+void Write(const fs::path& in, MarkdownFile& markdown, Outline& outline, const std::string& title,
+           InfobaseWriter& writer) {
   writer.SetTitle(title);
   for (const std::string& path : outline.notes.pictures) {
     writer.AddPicture(path, ReadPicture(in.parent_path() / path));
@@ -161,19 +161,22 @@ void Write(const fs::path& in, std::string_view markdown, Outline& outline,
   const Progress progress(outline.records);
   size_t written = 0;
   Notes again;  // The first reading has noted all of it.
-  ReadMarkdown(markdown, again, [&](Block&& block) {
-    outline.links.Lead(block);
-    writer.Write(block);
-    progress.Show(++written);
+  markdown.ReadAgain([&](std::string_view part) {
+    ReadMarkdown(part, again, [&](Block&& block) {
+      outline.links.Lead(block);
+      writer.Write(block);
+      progress.Show(++written);
+    });
   });
   writer.Finish();
 }
 
-void Replace(const fs::path& in, std::string_view markdown, Outline& outline,
-             const std::string& title, const fs::path& out) try {
+void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const std::string& title,
+             const fs::path& out) try {
   const WorkFolder work(out);
   {
-    InfobaseWriter writer(work.File());
+    // What the reading holds, the batches can't.
+    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart());
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);
@@ -191,7 +194,7 @@ void Make(const fs::path& in, const fs::path& out, const std::string& title) {
   if (fs::equivalent(in, out, either_is_missing)) {
     throw std::runtime_error("IN and OUT are the same file");
   }
-  const std::string markdown = ReadWholeFile(in);
+  MarkdownFile markdown(in);
   Outline outline = ReadOutline(markdown);
   const std::string stored_title = ToWindows1252(title, outline.notes.lost_characters);
   ShowWarnings(outline.notes);

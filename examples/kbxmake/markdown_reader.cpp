@@ -210,9 +210,6 @@ std::string ReadWholeFile(const fs::path& path) try {
 }
 
 void ReadMarkdown(std::string_view markdown, Notes& notes, const BlockSink& sink) {
-  constexpr std::string_view BYTE_ORDER_MARK = "\uFEFF";
-  if (markdown.starts_with(BYTE_ORDER_MARK)) markdown.remove_prefix(BYTE_ORDER_MARK.size());
-
   MD_PARSER parser = {};
   parser.flags = MD_FLAG_NOHTMLSPANS;
   parser.enter_block = Forward<&MarkdownReader::EnterBlock>;

@@ -244,12 +244,54 @@ TEST_F(Kbxmake, SaysWhyItFailedAndLeavesTheOldFile) {
   EXPECT_THAT(output_, HasSubstr("--title"));
 }
 
-// The counts are twice those of a plain scan of the text, which is written in several commits.
+// So many paragraphs, numbered from `first`, that a document of them is read in several parts.
+std::string Paragraphs(int first, size_t bytes) {
+  std::string text;
+  for (int i = first; text.size() < bytes; ++i) text += "Paragraph " + std::to_string(i) + ".\n\n";
+  return text;
+}
+
+// Blank lines within code and HTML, and lines after them that could begin a paragraph, may fall
+// where a part would end; links and references reach from the first part to the last.
+TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
+  constexpr size_t PART = 256 << 10;
+  std::string code = "```\n", comment = "<!--\n";
+  for (int i = 0; code.size() < PART / 4; ++i) code += "line " + std::to_string(i) + "\n\nword\n";
+  for (int i = 0; comment.size() < PART / 4; ++i) comment += "\nhidden " + std::to_string(i) + "\n";
+  const std::string before = Paragraphs(0, PART - PART / 8);
+  const std::string after = Paragraphs(before.size(), 2 * PART);
+  Make("[to the end](#the-end)\n\n" + before + code + "```\n\n" + comment + "-->\n\n" + after +
+       "# The end\n");
+  const Texts records = Records();
+  const auto paragraphs = [](const std::string& text) {
+    return std::ranges::count(text, '\n') / 2;
+  };
+  ASSERT_EQ(records.size(), paragraphs(before) + paragraphs(after) + 3);
+  EXPECT_EQ(records.front(), "<jump The end>to the end</a>");
+  EXPECT_EQ(records[1], "Paragraph 0.");
+  const std::string code_record = records[paragraphs(before) + 1];
+  EXPECT_TRUE(code_record.starts_with("{c}line 0<br><br>word<br>line 1<br>")) << code_record;
+  EXPECT_EQ(std::ranges::count(code_record, 'w'), std::ranges::count(code, 'w'));
+  EXPECT_EQ(records.back(), "@The end@#The end#");
+  EXPECT_THAT(TextsOf(Search("[Jump 'the end']")), ElementsAre("The end"));
+  EXPECT_EQ(Kbx_GetRecordCount(Search("hidden")), 0u);
+
+  // A reference is defined anywhere in the document.
+  Make("[web][far]\n\n" + Paragraphs(0, 2 * PART) + "[far]: http://example.org/\n");
+  EXPECT_EQ(Records().front(), "<browser http://example.org/>web</a>");
+}
+
+// The counts are twice those of a plain scan of the text, which is written in several commits; a
+// link in the first leads to the last heading, numbered as the 2 * 1255th.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
-  Make(bible.Output() + "\n" + bible.Output());
-  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u);
+  Make("[the last](#revelation-22-1)\n\n" + bible.Output() + "\n" + bible.Output());
+  EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u + 1);
+  std::string first;
+  Must(Kbx_ReadSetRecords(AllRecords(), 0, 1, nullptr, Describe, &first));
+  EXPECT_EQ(first, "<jump #2510>the last</a>");
+  EXPECT_THAT(TextsOf(Search("[Jump #2510]")), ElementsAre("Revelation 22"));
   const std::pair<const char*, uint32_t> cases[] = {{"jerusalem", 764},    {"faith hope", 8},
                                                     {"faith | hope", 344}, {"faith ^hope", 223},
                                                     {"shep*", 92},         {"\"son of man\"", 192}};
