@@ -27,6 +27,12 @@ bool IsBlockPlace(size_t offset) { return offset + HEADER_SIZE <= DISK_PAGE_SIZE
 // What is left of `room` must be nothing, or enough for the header of a free block.
 bool CanCut(size_t size, size_t room) { return size == room || size + HEADER_SIZE <= room; }
 
+// Whether a free block of `length` is the last piece that an allocation needs. The block of an
+// empty page is taken whole, whose last byte then belongs to no block.
+bool Completes(size_t needed, size_t length) {
+  return CanCut(needed, length) || length == VirtualPage::MAX_BLOCK_LENGTH;
+}
+
 BlockAddress LoadLink(PageView page, size_t offset) {
   return {LoadU32(page, offset), LoadU16(page, offset + sizeof(uint32_t))};
 }
@@ -153,19 +159,64 @@ bool VirtualPage::IsTiled() const {
   return WalkTiled([](const Block&) {});
 }
 
-// The free blocks can take together what they hold beyond the links between their pieces.
-bool VirtualPage::CanTake(size_t size) const {
-  if (LargestFree() < MIN_PIECE_LENGTH) return false;
+// What the walk of AllocBlock finds: the free blocks from the front that its pieces take, and the
+// largest block that stays free.
+struct VirtualPage::Allocation {
+  // Every piece but the last is a free block longer than its links, between blocks in use.
+  static constexpr size_t MAX_PIECES = DISK_PAGE_SIZE / (HEADER_SIZE + MIN_PIECE_LENGTH) + 1;
+
+  bool possible = false;  // The page is tiled, and the pieces hold the size.
   size_t room = PIECE_OVERHEAD;
+  std::array<uint16_t, MAX_PIECES> pieces;
+  size_t count = 0;
+  Block largest;
+};
+
+// One walk over the page as it stands finds both whether it can take the size and how, so that the
+// page is walked once for each block it gives.
+VirtualPage::Allocation VirtualPage::PlanAllocation(size_t size) const {
+  Allocation plan;
+  if (LargestFree() < MIN_PIECE_LENGTH) return plan;
+  size_t needed = size;
+  bool complete = false;
+  const auto keep_largest = [&plan](const Block& block) {
+    if (block.length > plan.largest.length) plan.largest = block;
+  };
   const bool tiled = WalkTiled([&](const Block& block) {
-    if (block.IsUsable()) room += block.length - PIECE_OVERHEAD;
+    if (!block.IsUsable()) {
+      if (block.IsFree()) keep_largest(block);
+      return;
+    }
+    plan.room += block.length - PIECE_OVERHEAD;
+    if (complete) return keep_largest(block);
+    plan.pieces[plan.count++] = static_cast<uint16_t>(block.offset);
+    complete = Completes(needed, block.length);
+    if (!complete) {
+      needed += PIECE_OVERHEAD - block.length;
+    } else if (needed + HEADER_SIZE <= block.length) {
+      keep_largest({block.Begin() + needed, block.length - needed - HEADER_SIZE});  // What is left.
+    }
   });
-  return tiled && (size + HEADER_SIZE <= LargestFree() || CanCut(size, room));
+  plan.possible = tiled && complete;
+  return plan;
+}
+
+// The free blocks can take together what they hold beyond the links between their pieces. A block
+// one byte short of a whole page is left to a new page.
+bool VirtualPage::CanTake(size_t size) const {
+  const Allocation plan = PlanAllocation(size);
+  return plan.possible && (size + HEADER_SIZE <= LargestFree() || CanCut(size, plan.room));
+}
+
+// A tiled page can take what its largest free block holds.
+bool VirtualPage::MayTake(size_t size) const {
+  const size_t largest = LargestFree();
+  return (largest >= MIN_PIECE_LENGTH && CanCut(size, largest)) || CanTake(size);
 }
 
 // Takes what is needed of a free block, or all of it. Returns what a further piece must hold.
 size_t VirtualPage::TakePiece(Block& block, size_t needed) {
-  const bool enough = CanCut(needed, block.length) || block.length == MAX_BLOCK_LENGTH;
+  const bool enough = Completes(needed, block.length);
   if (needed + HEADER_SIZE <= block.length) {
     SetHeader({block.Begin() + needed, block.length - needed - HEADER_SIZE});
   }
@@ -175,36 +226,24 @@ size_t VirtualPage::TakePiece(Block& block, size_t needed) {
   return enough ? 0 : needed + PIECE_OVERHEAD - block.length;
 }
 
-// One pass both allocates and finds the largest block that stays free.
 uint16_t VirtualPage::AllocBlock(size_t size) {
-  uint16_t first = 0;
+  const Allocation plan = PlanAllocation(size);
+  if (!plan.possible) return 0;
   uint16_t last = 0;
-  bool complete = false;
-  Block largest;
-  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
-    Block block = BlockAt(offset);
-    if (block.IsUsable() && !complete) {
-      const auto piece = static_cast<uint16_t>(offset);
-      const size_t still_needed = TakePiece(block, size);
-      Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu", first ? "Chain" : "", number_,
-            piece, size, block.length);
-      if (first == 0) {
-        first = piece;
-      } else {
-        SetNextBlockLink(last, {number_, piece});
-        SetPrevBlockLink(piece, {number_, last});
-      }
-      last = piece;
-      size = still_needed;
-      complete = size == 0;
-    } else if (block.IsFree() && block.length > largest.length) {
-      largest = block;
+  for (const uint16_t piece : std::span(plan.pieces).first(plan.count)) {
+    Block block = HeaderAt(piece);
+    const size_t still_needed = TakePiece(block, size);
+    Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu", last ? "Chain" : "", number_, piece,
+          size, block.length);
+    if (last != 0) {
+      SetNextBlockLink(last, {number_, piece});
+      SetPrevBlockLink(piece, {number_, last});
     }
-    offset = block.End();
+    last = piece;
+    size = still_needed;
   }
-  CheckSound(complete);
-  SetLargestFree(largest);
-  return first;
+  SetLargestFree(plan.largest);
+  return plan.pieces[0];
 }
 
 void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }

@@ -50,9 +50,13 @@ class VirtualPage {
   // Whether the page is tiled and its free blocks can take an allocation of `size` together.
   bool CanTake(size_t size) const;
 
+  // What CanTake answers, without a walk where the largest free block alone holds the size; the
+  // walk of AllocBlock sees to the tiling then.
+  bool MayTake(size_t size) const;
+
   // Takes free blocks from the front of the page until they hold `size` bytes besides the links
-  // between them. Returns the first. The page must be able to take the size: it is new, or CanTake
-  // has said so, which also found it tiled.
+  // between them, and returns the first. Returns 0 and changes nothing where the page is not tiled
+  // or its free blocks cannot hold the size.
   uint16_t AllocBlock(size_t size);
 
   // CoalesceBlocks joins the free blocks that this leaves side by side.
@@ -66,6 +70,7 @@ class VirtualPage {
   static constexpr size_t LARGEST_PLACE_OFFSET = 18;
 
   struct Block;
+  struct Allocation;
 
   // Calls `visit` with each block on the walk that IsTiled makes, and answers as it does.
   template <typename Visit>
@@ -76,6 +81,7 @@ class VirtualPage {
   void SetHeader(const Block& block);
   void SetBlockLength(size_t offset, size_t length);
   void SetLargestFree(const Block& block);
+  Allocation PlanAllocation(size_t size) const;
   size_t TakePiece(Block& block, size_t needed);
 
   PageBytes page_;

@@ -101,6 +101,32 @@ TEST_F(Blobs, ABlockIsSpreadOverTheGapsOfAPage) {
   EXPECT_EQ(Bytes(&page.Data()[6], &page.Data()[6 + expected.size()]), expected);
 }
 
+// Taking a block is one walk over the page, which either takes the room or leaves the page as it
+// was: never in between, where the room of scattered gaps runs out.
+TEST_F(Blobs, APageGivesABlockWhereItCanTakeItAndIsLeftAsItWasWhereNot) {
+  std::vector<BlockAddress> blocks;
+  for (const size_t size : {30, 5, 60, 7, 200, 9, 17, 3000, 11}) {
+    blocks.push_back(WriteBlocks(store_, {}, Bytes(size), CATEGORY));
+  }
+  for (const size_t gap : {0, 2, 4, 6}) Free(blocks[gap]);
+  const uint32_t number = blocks[0].page;
+  int refused = 0;
+  for (size_t size = 1; size < 1500; size += 7) {
+    const LevelGuard undo(store_);
+    const PinnedPage page = Page(number);
+    const Bytes before(page.Data().begin(), page.Data().end());
+    VirtualPage view(page.Data(), number);
+    const bool can_take = view.CanTake(size);
+    EXPECT_EQ(view.AllocBlock(size) != 0, can_take) << size;
+    if (!can_take) {
+      EXPECT_TRUE(std::ranges::equal(page.Data(), before)) << size;
+      ++refused;
+    }
+    EXPECT_TRUE(view.IsTiled()) << size;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(Blobs, APageIsListedWhileItHasRoom) {
   const BlockAddress large = Put(Bytes(3872));  // Leaves 200 bytes.
   EXPECT_EQ(store_.GetRoot(LIST_HEAD), large.page);
