@@ -138,17 +138,21 @@ void VirtualPage::SetPrevBlockLink(uint16_t block, BlockAddress previous) {
 // to lie. Such a page is read, but no block is taken from it or joined on it: that would write over
 // the blocks that it holds. A wrong length shows in a free block with flags, a block too short for
 // its links, or a walk that misses the largest free block.
+//
+// What the headers are compared with is read before the walk: `visit` writes bytes that, for all
+// the compiler knows, may be those of the page.
 template <typename Visit>
 bool VirtualPage::WalkTiled(Visit visit) const {
-  bool largest_met = LargestFree() == 0;
+  const size_t largest_length = LargestFree();
+  const size_t largest_place = LoadU16(page_, LARGEST_PLACE_OFFSET);
+  bool largest_met = largest_length == 0;
   for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
     const Block block = HeaderAt(offset);
     const bool sound = block.IsFree()
                            ? block.flags == 0
                            : block.SizeOf(HAS_PREVIOUS) + block.SizeOf(HAS_NEXT) <= block.length;
     if (block.End() > DISK_PAGE_SIZE || !sound) return false;
-    largest_met |= block.IsFree() && block.length == LargestFree() &&
-                   offset == LoadU16(page_, LARGEST_PLACE_OFFSET);
+    if (offset == largest_place) largest_met |= block.IsFree() && block.length == largest_length;
     visit(block);
     offset = block.End();
   }
