@@ -30,6 +30,15 @@ void BlobStream::Open(BlockCategory category, PageStore& store, PageAccess acces
   start_ = {};
 }
 
+BlockAddress BlobStream::WriteChain(BlockCategory category, PageStore& store, ByteView data) {
+  if (!data.empty() && data.size() <= FIRST_PAYLOAD) return WriteBlocks(store, {}, data, category);
+  BlobStream stream;
+  stream.OpenWrite(category, store);
+  stream.Write(data);
+  stream.Flush();
+  return stream.StartAddress();
+}
+
 void BlobStream::OpenWrite(BlockCategory category, PageStore& store) {
   Open(category, store, PageAccess::READ);
   SetWindow(buffer_.emplace().Data().first(FIRST_PAYLOAD));

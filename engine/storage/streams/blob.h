@@ -32,6 +32,10 @@ class BlobStream : public EngineObject {
   // Closes the stream. A chain that cannot be freed is left to the abort of its level.
   ~BlobStream() override;
 
+  // Writes `data` as a new chain, as a stream would, and returns its address. No stream is needed
+  // where the data fits one block.
+  static BlockAddress WriteChain(BlockCategory category, PageStore& store, ByteView data);
+
   // Both close the stream first. A null `start` reads as an empty chain.
   void OpenWrite(BlockCategory category, PageStore& store);
   void OpenRead(BlockCategory category, PageStore& store, BlockAddress start,
