@@ -70,7 +70,9 @@ class BTree {
 
   // Insert leaves it to the caller to keep keys unique; Put replaces an entry of the same key.
   // Both refuse a record that would take half a page.
-  void Insert(const TypedRecord& record) { Store(record, false, nullptr); }
+  void Insert(const TypedRecord& record, const Trail* trail = nullptr) {
+    Store(record, false, trail);
+  }
   void Put(const TypedRecord& record, const Trail* trail = nullptr) { Store(record, true, trail); }
 
   // Returns whether there was an entry with the record's key.

@@ -39,8 +39,8 @@ bool IndexRecord::Exists(PageStore& store) const {
 
 bool IndexRecord::IsLive(PageStore& store) { return Find(store) && !IsDeletionMarker(flags); }
 
-void IndexRecord::Insert(PageStore& store) const {
-  ChangeTree(*this, store, [this](BTree tree) { tree.Insert(*this); });
+void IndexRecord::Insert(PageStore& store, const BTree::Trail* trail) const {
+  ChangeTree(*this, store, [&](BTree tree) { tree.Insert(*this, trail); });
 }
 
 void IndexRecord::Put(PageStore& store, const BTree::Trail* trail) const {

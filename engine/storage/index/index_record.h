@@ -47,7 +47,7 @@ class IndexRecord : public EngineObject, public TypedRecord {
 
   // These three store the flags as they stand, and touch no block chain. Insert is for a key that
   // the tree lacks; Put replaces an entry if there is one, and is the way to store a change.
-  void Insert(PageStore& store) const;
+  void Insert(PageStore& store, const BTree::Trail* trail = nullptr) const;
   void Put(PageStore& store, const BTree::Trail* trail = nullptr) const;
   bool Delete(PageStore& store, const BTree::Trail* trail = nullptr) const;
 

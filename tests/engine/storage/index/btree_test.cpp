@@ -62,8 +62,9 @@ TEST_F(BTrees, BehaveLikeASortedMapWhateverTheSizesOfKeysAndEntries) {
       if (Below(3) == 0) {
         ASSERT_EQ(tree_.Delete(record, followed), model.erase(record.word) == 1);
       } else {
+        const bool known = model.contains(record.word);
         model[record.word] = record.text = std::string(Below(shape.text), 'a' + step % 26);
-        tree_.Put(record, followed);
+        known ? tree_.Put(record, followed) : tree_.Insert(record, followed);
       }
     }
     while (!model.empty()) {
