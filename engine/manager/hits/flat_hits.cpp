@@ -145,6 +145,7 @@ std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
     uint32_t count;
   };
   std::vector<Run> runs;
+  runs.reserve(coded_b.size());  // Each takes a byte at least.
   uint64_t end_b = FIRST_POSITION;
   const bool flat_b = ReadFlatItems(coded_b, [&](uint32_t skipped, uint32_t taken) {
     if (taken != 0) runs.push_back({static_cast<uint32_t>(end_b + skipped), taken});

@@ -118,11 +118,8 @@ void CopyBlockChain(PageStore& source_store, BlockAddress source, PageStore& des
     return;
   }
   BlobStream reader;
-  BlobStream writer;
   reader.OpenRead(category, source_store, source);
-  writer.OpenWrite(category, destination_store);
-  writer.CopyAll(reader);
-  destination = writer.StartAddress();
+  destination = BlobStream::CopyChain(category, destination_store, reader);
 }
 
 }  // namespace kestrune::engine

@@ -1,6 +1,7 @@
 #include "engine/storage/streams/blob.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "engine/storage/pages/damage.h"
@@ -36,6 +37,17 @@ BlockAddress BlobStream::WriteChain(BlockCategory category, PageStore& store, By
   stream.OpenWrite(category, store);
   stream.Write(data);
   stream.Flush();
+  return stream.StartAddress();
+}
+
+BlockAddress BlobStream::CopyChain(BlockCategory category, PageStore& store, BlobStream& source) {
+  std::array<uint8_t, FIRST_PAYLOAD> head;
+  const ByteView first = ByteView(head).first(source.Read(head));
+  if (!source.HasMore()) return WriteChain(category, store, first);
+  BlobStream stream;
+  stream.OpenWrite(category, store);
+  stream.Write(first);
+  stream.CopyAll(source);
   return stream.StartAddress();
 }
 

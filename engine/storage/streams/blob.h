@@ -35,6 +35,8 @@ class BlobStream : public EngineObject {
   // Writes `data` as a new chain, as a stream would, and returns its address. No stream is needed
   // where the data fits one block.
   static BlockAddress WriteChain(BlockCategory category, PageStore& store, ByteView data);
+  // The same with all that `source` has left.
+  static BlockAddress CopyChain(BlockCategory category, PageStore& store, BlobStream& source);
 
   // Both close the stream first. A null `start` reads as an empty chain.
   void OpenWrite(BlockCategory category, PageStore& store);
