@@ -40,6 +40,14 @@ BlockAddress BlobStream::WriteChain(BlockCategory category, PageStore& store, By
   return stream.StartAddress();
 }
 
+BlockAddress BlobStream::ReplaceChain(BlockCategory category, PageStore& store, BlockAddress old,
+                                      ByteView data) {
+  if (!data.empty() && data.size() <= FIRST_PAYLOAD)
+    return ReplaceBlocks(store, old, data, category);
+  FreeBlockChain(store, old, category);
+  return WriteChain(category, store, data);
+}
+
 BlockAddress BlobStream::CopyChain(BlockCategory category, PageStore& store, BlobStream& source) {
   std::array<uint8_t, FIRST_PAYLOAD> head;
   const ByteView first = ByteView(head).first(source.Read(head));

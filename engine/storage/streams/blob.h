@@ -37,6 +37,9 @@ class BlobStream : public EngineObject {
   static BlockAddress WriteChain(BlockCategory category, PageStore& store, ByteView data);
   // The same with all that `source` has left.
   static BlockAddress CopyChain(BlockCategory category, PageStore& store, BlobStream& source);
+  // Frees the chain at `old`, and writes `data` as a new chain.
+  static BlockAddress ReplaceChain(BlockCategory category, PageStore& store, BlockAddress old,
+                                   ByteView data);
 
   // Both close the stream first. A null `start` reads as an empty chain.
   void OpenWrite(BlockCategory category, PageStore& store);

@@ -53,8 +53,11 @@ class PageList {
     return {};
   }
 
-  // Lists or unlists a page whose room has changed. An empty one on no list goes to the store.
-  void Update(PinnedPage page) {
+  uint32_t Head() const { return store_.GetRoot(root_id_); }
+
+  // Lists or unlists a page whose room has changed. An empty one on no list goes to the store,
+  // and its pin with it.
+  void Update(PinnedPage& page) {
     const VirtualPage view = View(page);
     const bool listed = view.Previous() != VirtualPage::ON_NO_LIST;
     const bool roomy = view.LargestFree() >= MIN_LISTED_ROOM;
@@ -65,9 +68,9 @@ class PageList {
   }
 
   // Update for a page that has gained room, which must not stay too far down the list to be found.
-  void Offer(PinnedPage page) {
+  void Offer(PinnedPage& page) {
     const uint32_t previous = View(page).Previous();
-    if (previous == 0 || previous == VirtualPage::ON_NO_LIST) return Update(std::move(page));
+    if (previous == 0 || previous == VirtualPage::ON_NO_LIST) return Update(page);
     Remove(page);
     AddAtHead(page);
   }
@@ -137,7 +140,7 @@ WrittenBlock WriteBlockChain(PageStore& store, BlockAddress previous, bool conti
   if (continued) view.SetNextBlockLink(first, {});
   const WrittenBlock written{{page.Number(), first},
                              {page.Number(), FillPieces(view, first, data)}};
-  list.Update(std::move(page));
+  list.Update(page);
   return written;
 }
 
@@ -165,8 +168,40 @@ void FreeBlockChain(PageStore& store, BlockAddress address, BlockCategory catego
       view.FreeBlock(previous.offset);
     }
     view.CoalesceBlocks();
-    PageList(store, category).Offer(std::move(page));
+    PageList(store, category).Offer(page);
   }
+}
+
+// A list that changes takes the place of the old one, in the room that it leaves where that is
+// enough: one walk over the page both joins the freed room and finds the place.
+BlockAddress ReplaceBlocks(PageStore& store, BlockAddress old, ByteView data,
+                           BlockCategory category) {
+  const size_t size = data.size();
+  const auto apart = [&] {
+    FreeBlockChain(store, old, category);
+    return WriteBlocks(store, {}, data, category);
+  };
+  if (!old || size >= VirtualPage::MAX_BLOCK_LENGTH) return apart();
+  PinnedPage page(store, PageAccess::WRITE, old.page);
+  VirtualPage view = View(page);
+  CheckSound(!view.PrevBlockLink(old.offset));
+  if (view.NextBlockLink(old.offset)) {
+    page.Release();
+    return apart();  // A chain of several blocks.
+  }
+
+  view.FreeBlock(old.offset);
+  const VirtualPage::Allocation plan = view.CoalesceAndPlan(size);
+  PageList list(store, category);
+  if (!view.Fits(plan, size)) {
+    list.Offer(page);
+    page.Release();
+    return WriteBlocks(store, {}, data, category);
+  }
+  const BlockAddress written = {page.Number(), view.TakePlanned(plan, size)};
+  FillPieces(view, written.offset, data);
+  list.Update(page);
+  return written;
 }
 
 }  // namespace kestrune::engine

@@ -17,9 +17,9 @@ constexpr uint8_t HAS_NEXT = 0x40;
 constexpr uint8_t HAS_PREVIOUS = 0x20;
 constexpr uint8_t LENGTH_BITS = 0x0F;
 
-// A piece in the middle of a block needs two links. Free blocks hardly longer are passed over.
+// A piece in the middle of a block needs two links.
 constexpr size_t PIECE_OVERHEAD = 2 * VirtualPage::LINK_SIZE;
-constexpr size_t MIN_PIECE_LENGTH = 16;
+constexpr size_t MIN_PIECE_LENGTH = VirtualPage::MIN_PIECE_LENGTH;
 
 // A block one byte short of a whole page leaves a last byte that belongs to no block.
 bool IsBlockPlace(size_t offset) { return offset + HEADER_SIZE <= DISK_PAGE_SIZE; }
@@ -163,54 +163,51 @@ bool VirtualPage::IsTiled() const {
   return WalkTiled([](const Block&) {});
 }
 
-// What the walk of AllocBlock finds: the free blocks from the front that its pieces take, and the
-// largest block that stays free.
-struct VirtualPage::Allocation {
-  // Every piece but the last is a free block longer than its links, between blocks in use.
-  static constexpr size_t MAX_PIECES = DISK_PAGE_SIZE / (HEADER_SIZE + MIN_PIECE_LENGTH) + 1;
-
-  bool possible = false;  // The page is tiled, and the pieces hold the size.
-  size_t room = PIECE_OVERHEAD;
-  std::array<uint16_t, MAX_PIECES> pieces;
-  size_t count = 0;
-  Block largest;
-};
-
-// One walk over the page as it stands finds both whether it can take the size and how, so that the
-// page is walked once for each block it gives.
-VirtualPage::Allocation VirtualPage::PlanAllocation(size_t size) const {
+// Plans over the free blocks that `walk` hands to its argument in page order, and answers whether
+// the page is tiled. One walk finds both whether the page can take the size and how, so that the
+// page is walked once for each block that it gives.
+template <typename Walk>
+VirtualPage::Allocation VirtualPage::Plan(size_t size, Walk walk) const {
   Allocation plan;
   if (LargestFree() < MIN_PIECE_LENGTH) return plan;
   size_t needed = size;
   bool complete = false;
-  const auto keep_largest = [&plan](const Block& block) {
-    if (block.length > plan.largest.length) plan.largest = block;
+  const auto keep_largest = [&plan](size_t offset, size_t length) {
+    if (length <= plan.largest_length) return;
+    plan.largest_offset = static_cast<uint16_t>(offset);
+    plan.largest_length = static_cast<uint16_t>(length);
   };
-  const bool tiled = WalkTiled([&](const Block& block) {
-    if (!block.IsUsable()) {
-      if (block.IsFree()) keep_largest(block);
-      return;
-    }
+  const bool tiled = walk([&](const Block& block) {
+    if (!block.IsUsable()) return keep_largest(block.offset, block.length);
     plan.room += block.length - PIECE_OVERHEAD;
-    if (complete) return keep_largest(block);
+    if (complete) return keep_largest(block.offset, block.length);
     plan.pieces[plan.count++] = static_cast<uint16_t>(block.offset);
     complete = Completes(needed, block.length);
     if (!complete) {
       needed += PIECE_OVERHEAD - block.length;
     } else if (needed + HEADER_SIZE <= block.length) {
-      keep_largest({block.Begin() + needed, block.length - needed - HEADER_SIZE});  // What is left.
+      keep_largest(block.Begin() + needed, block.length - needed - HEADER_SIZE);  // What is left.
     }
   });
   plan.possible = tiled && complete;
   return plan;
 }
 
+VirtualPage::Allocation VirtualPage::PlanAllocation(size_t size) const {
+  return Plan(size, [this](const auto& take) {
+    return WalkTiled([&](const Block& block) {
+      if (block.IsFree()) take(block);
+    });
+  });
+}
+
 // The free blocks can take together what they hold beyond the links between their pieces. A block
 // one byte short of a whole page is left to a new page.
-bool VirtualPage::CanTake(size_t size) const {
-  const Allocation plan = PlanAllocation(size);
+bool VirtualPage::Fits(const Allocation& plan, size_t size) const {
   return plan.possible && (size + HEADER_SIZE <= LargestFree() || CanCut(size, plan.room));
 }
+
+bool VirtualPage::CanTake(size_t size) const { return Fits(PlanAllocation(size), size); }
 
 // A tiled page can take what its largest free block holds.
 bool VirtualPage::MayTake(size_t size) const {
@@ -232,7 +229,10 @@ size_t VirtualPage::TakePiece(Block& block, size_t needed) {
 
 uint16_t VirtualPage::AllocBlock(size_t size) {
   const Allocation plan = PlanAllocation(size);
-  if (!plan.possible) return 0;
+  return plan.possible ? TakePlanned(plan, size) : 0;
+}
+
+uint16_t VirtualPage::TakePlanned(const Allocation& plan, size_t size) {
   uint16_t last = 0;
   for (const uint16_t piece : std::span(plan.pieces).first(plan.count)) {
     Block block = HeaderAt(piece);
@@ -246,14 +246,14 @@ uint16_t VirtualPage::AllocBlock(size_t size) {
     last = piece;
     size = still_needed;
   }
-  SetLargestFree(plan.largest);
+  SetLargestFree({plan.largest_offset, plan.largest_length});
   return plan.pieces[0];
 }
 
 void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }
 
-// Each run of free blocks becomes its first block, once the walk has found the page tiled.
-void VirtualPage::CoalesceBlocks() {
+// The free blocks of a page once they are joined, in page order.
+struct VirtualPage::Runs {
   struct Run {
     uint16_t offset;
     uint16_t length;
@@ -261,25 +261,48 @@ void VirtualPage::CoalesceBlocks() {
   // Runs are parted by blocks in use, and every block has a header.
   std::array<Run, DISK_PAGE_SIZE / (2 * HEADER_SIZE)> runs;
   size_t count = 0;
+};
+
+// Each run of free blocks becomes its first block, once the walk has found the page tiled.
+bool VirtualPage::Coalesce(Runs& runs) {
   bool in_run = false;
   const bool tiled = WalkTiled([&](const Block& block) {
     if (in_run && block.IsFree()) {
-      runs[count - 1].length += static_cast<uint16_t>(HEADER_SIZE + block.length);
+      runs.runs[runs.count - 1].length += static_cast<uint16_t>(HEADER_SIZE + block.length);
     } else if (block.IsFree()) {
-      runs[count++] = {static_cast<uint16_t>(block.offset), static_cast<uint16_t>(block.length)};
+      runs.runs[runs.count++] = {static_cast<uint16_t>(block.offset),
+                                 static_cast<uint16_t>(block.length)};
     }
     in_run = block.IsFree();
   });
-  if (!tiled) return;  // The freed blocks stay as they are, and their room unused.
+  if (!tiled) return false;  // The freed blocks stay as they are, and their room unused.
 
   Block largest;
-  for (const Run& run : std::span(runs).first(count)) {
+  for (Runs::Run& run : std::span(runs.runs).first(runs.count)) {
     Block block = {run.offset, run.length};
     if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
+    run.length = static_cast<uint16_t>(block.length);
     SetBlockLength(block.offset, block.length);
     if (block.length > largest.length) largest = block;
   }
   SetLargestFree(largest);
+  return true;
+}
+
+void VirtualPage::CoalesceBlocks() {
+  Runs runs;
+  Coalesce(runs);
+}
+
+VirtualPage::Allocation VirtualPage::CoalesceAndPlan(size_t size) {
+  Runs runs;
+  if (!Coalesce(runs)) return {};
+  return Plan(size, [&runs](const auto& take) {
+    for (const Runs::Run& run : std::span(runs.runs).first(runs.count)) {
+      take(Block{run.offset, run.length});
+    }
+    return true;
+  });
 }
 
 }  // namespace kestrune::engine

@@ -127,6 +127,33 @@ TEST_F(Blobs, APageGivesABlockWhereItCanTakeItAndIsLeftAsItWasWhereNot) {
   EXPECT_GT(refused, 0);
 }
 
+// A list that is written anew goes where the old one was, when its page can take it.
+TEST_F(Blobs, AReplacedChainTakesTheRoomThatItLeaves) {
+  // The last block takes the page off its list, where it stays even once `old` is free.
+  const BlockAddress full = Put(Bytes(3850));
+  const BlockAddress old = WriteBlocks(store_, {}, Noise(60), CATEGORY);
+  ASSERT_EQ(WriteBlocks(store_, {}, Noise(40), CATEGORY).page, full.page);
+  ASSERT_EQ(old.page, full.page);
+  ASSERT_EQ(store_.GetRoot(LIST_HEAD), 0u);
+  const Bytes grown = Noise(50);
+  const BlockAddress replaced = ReplaceBlocks(store_, old, grown, CATEGORY);
+  EXPECT_EQ(replaced, old);
+  EXPECT_EQ(Get(replaced), grown);
+
+  const size_t pages = store_.PageCount();
+  const Bytes larger = Noise(1000);
+  const BlockAddress moved = ReplaceBlocks(store_, replaced, larger, CATEGORY);
+  EXPECT_NE(moved.page, full.page);
+  EXPECT_EQ(Get(moved), larger);
+  EXPECT_EQ(store_.PageCount(), pages + 1);
+
+  const Bytes shorter = Noise(10);
+  const BlockAddress from_long = ReplaceBlocks(store_, Put(Noise(9000)), shorter, CATEGORY);
+  EXPECT_EQ(Get(from_long), shorter);
+  EXPECT_EQ(Get(moved), larger);
+  EXPECT_EQ(store_.PageCount(), pages + 1);  // The long chain's own pages went back.
+}
+
 TEST_F(Blobs, APageIsListedWhileItHasRoom) {
   const BlockAddress large = Put(Bytes(3872));  // Leaves 200 bytes.
   EXPECT_EQ(store_.GetRoot(LIST_HEAD), large.page);
