@@ -53,8 +53,6 @@ class PageList {
     return {};
   }
 
-  uint32_t Head() const { return store_.GetRoot(root_id_); }
-
   // Lists or unlists a page whose room has changed. An empty one on no list goes to the store,
   // and its pin with it.
   void Update(PinnedPage& page) {
@@ -172,8 +170,8 @@ void FreeBlockChain(PageStore& store, BlockAddress address, BlockCategory catego
   }
 }
 
-// A list that changes takes the place of the old one, in the room that it leaves where that is
-// enough: one walk over the page both joins the freed room and finds the place.
+// The new block takes the room that the old one leaves, where its page can take it then: one walk
+// over the page both joins the freed room and finds the place.
 BlockAddress ReplaceBlocks(PageStore& store, BlockAddress old, ByteView data,
                            BlockCategory category) {
   const size_t size = data.size();
