@@ -13,7 +13,7 @@ namespace kestrune::engine {
 class FieldRef {
  public:
   FieldRef(const RecordField& field, const TypedRecord& record)
-      : address_(field.locate(const_cast<TypedRecord&>(record))) {}
+      : address_(field.In(const_cast<TypedRecord&>(record))) {}
 
   template <typename Member>
   Member& As() const {

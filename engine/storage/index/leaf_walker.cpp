@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "engine/storage/index/btree_pages.h"
-
 namespace kestrune::engine {
 
 int LeafWalker::Seek(PageStore& store, uint32_t root, SeekMode mode, const TypedRecord& record) {
@@ -13,29 +11,23 @@ int LeafWalker::Seek(PageStore& store, uint32_t root, SeekMode mode, const Typed
   BTree::Position position = mode == SeekMode::FIRST  ? tree.First()
                              : mode == SeekMode::LAST ? tree.Last()
                                                       : tree.Seek(record);
-  leaf_ = std::move(position.leaf);
-  index_ = position.index;
+  Hold(std::move(position.leaf), position.index);
   if (position.comparison == 0) return 0;
   return position.comparison < 0 || Step(true) ? 1 : -1;
 }
 
-bool LeafWalker::IsOnEntry() const {
-  return leaf_ && index_ >= 0 && index_ < LeafPage(leaf_.Data()).Count();
+void LeafWalker::PinForWriting() {
+  Hold(PinnedPage(*store_, PageAccess::WRITE, leaf_.Number()), index_);
 }
-
-ByteSpan LeafWalker::Entry() const { return LeafPage(leaf_.Data()).Entry(index_); }
-
-void LeafWalker::PinForWriting() { leaf_ = PinnedPage(*store_, PageAccess::WRITE, leaf_.Number()); }
 
 bool LeafWalker::Step(bool forward) {
   if (!leaf_) return false;
-  const LeafPage leaf(leaf_.Data());
   if (forward) {
-    index_ = std::min(index_ + 1, leaf.Count());
-    return index_ < leaf.Count() || HopTo(leaf.Next(), true);
+    MoveTo(std::min(index_ + 1, count_));
+    return index_ < count_ || HopTo(LeafPage(leaf_.Data()).Next(), true);
   }
-  index_ = std::max(std::min(index_, leaf.Count()) - 1, -1);
-  return index_ >= 0 || HopTo(leaf.Previous(), false);
+  MoveTo(std::max(std::min(index_, count_) - 1, -1));
+  return index_ >= 0 || HopTo(LeafPage(leaf_.Data()).Previous(), false);
 }
 
 bool LeafWalker::HopTo(uint32_t number, bool forward) {
@@ -46,9 +38,14 @@ bool LeafWalker::HopTo(uint32_t number, bool forward) {
   PinnedPage page(*store_, PageAccess::READ, number);
   const int count = LeafPage(page.Data()).Count();
   CheckSound(count > 0);
-  leaf_ = std::move(page);
-  index_ = forward ? 0 : count - 1;
+  Hold(std::move(page), forward ? 0 : count - 1);
   return true;
+}
+
+void LeafWalker::Hold(PinnedPage leaf, int index) {
+  count_ = leaf ? LeafPage(leaf.Data()).Count() : 0;
+  leaf_ = std::move(leaf);
+  MoveTo(index);
 }
 
 int32_t LeafWalker::Advance(int32_t steps) {

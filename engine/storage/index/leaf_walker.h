@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/storage/index/btree.h"
+#include "engine/storage/index/btree_pages.h"
 #include "engine/storage/pages/damage.h"
 
 namespace kestrune::engine {
@@ -13,10 +14,13 @@ class LeafWalker {
   // the key itself, 1 for a later entry, and -1 when it stands past the last.
   int Seek(PageStore& store, uint32_t root, SeekMode mode, const TypedRecord& record);
 
-  bool IsOnEntry() const;
+  bool IsOnEntry() const { return leaf_ && index_ >= 0 && index_ < count_; }
 
   // The packed entry. It needs IsOnEntry().
-  ByteSpan Entry() const;
+  ByteSpan Entry() const {
+    if (entry_.empty()) entry_ = LeafPage(leaf_.Data()).Entry(index_);
+    return entry_;
+  }
 
   // Makes the current leaf writable.
   void PinForWriting();
@@ -30,10 +34,20 @@ class LeafWalker {
 
  private:
   bool HopTo(uint32_t number, bool forward);
+  void Hold(PinnedPage leaf, int index);
+  void MoveTo(int index) {
+    index_ = index;
+    entry_ = {};
+  }
 
+  // A cursor asks for the entry where it stands several times, and steps over many entries of one
+  // leaf: so the leaf's count is read when the leaf is pinned, and the entry when it is first
+  // asked.
   PageStore* store_ = nullptr;
   PinnedPage leaf_;
+  int count_ = 0;
   int index_ = -1;
+  mutable ByteSpan entry_;  // Empty until it is asked for: no entry is empty.
   bool last_hop_forward_ = true;
   LoopGuard loop_guard_;
 };

@@ -30,6 +30,8 @@
 //         i       HitLists                     up to three addresses
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -53,8 +55,24 @@ struct HitLists {
 };
 
 struct RecordField {
+  // Where `locate` finds the field in `record`.
+  void* In(TypedRecord& record) const {
+    ptrdiff_t known = distance->load(std::memory_order_relaxed);
+    if (known == UNKNOWN_DISTANCE) {
+      known = static_cast<char*>(locate(record)) - reinterpret_cast<char*>(&record);
+      distance->store(known, std::memory_order_relaxed);
+    }
+    return reinterpret_cast<char*>(&record) + known;
+  }
+
+  static constexpr ptrdiff_t UNKNOWN_DISTANCE = PTRDIFF_MIN;
+
   char letter;
   void* (*locate)(TypedRecord& record);
+  // From the record to the field: the same in every record of the class, so `locate` is asked
+  // once. The codec reaches each field of every entry that it reads, and a call for each of them
+  // costs more than the rest of the work.
+  std::atomic<ptrdiff_t>* distance;
 };
 
 // Each layout exists once, so its address is its identity.
@@ -82,6 +100,7 @@ consteval bool SuitsLetter(char letter) {
 template <char FIELD_LETTER, auto MEMBER, auto... INNER_MEMBERS>
 struct Field {
   static constexpr char LETTER = FIELD_LETTER;
+  static inline std::atomic<ptrdiff_t> distance{RecordField::UNKNOWN_DISTANCE};
 
   static void* Locate(TypedRecord& record) {
     auto& member = (MemberOf(record, MEMBER).*....*INNER_MEMBERS);
@@ -97,7 +116,8 @@ struct Field {
 };
 
 template <typename... Fields>
-inline constexpr RecordField FIELDS_OF_LAYOUT[] = {{Fields::LETTER, &Fields::Locate}...};
+inline constexpr RecordField FIELDS_OF_LAYOUT[] = {
+    {Fields::LETTER, &Fields::Locate, &Fields::distance}...};
 
 template <typename... Fields>
 inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>};

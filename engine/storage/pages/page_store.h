@@ -93,12 +93,16 @@ class PinnedPage {
   PinnedPage() = default;
   PinnedPage(PageStore& store, PageAccess access, uint32_t number)
       : store_(&store), ref_(store.GetPage(access, number)) {}
-  PinnedPage(PinnedPage&& other) noexcept
-      : store_(other.store_), ref_(std::exchange(other.ref_, {})) {}
+  // Member by member: these run for every record that a scan opens.
+  PinnedPage(PinnedPage&& other) noexcept : store_(other.store_), ref_(other.ref_) {
+    other.ref_ = {};
+  }
   PinnedPage& operator=(PinnedPage&& other) noexcept {
-    PinnedPage taken(std::move(other));
-    std::swap(store_, taken.store_);
-    std::swap(ref_, taken.ref_);
+    if (this == &other) return *this;
+    Release();
+    store_ = other.store_;
+    ref_ = other.ref_;
+    other.ref_ = {};
     return *this;
   }
   ~PinnedPage() { Release(); }

@@ -68,7 +68,7 @@ void BlobStream::OpenRead(BlockCategory category, PageStore& store, BlockAddress
                           PageAccess access) {
   Open(category, store, access);
   start_ = start;
-  Rewind();
+  SeekTo({start, 0});  // Not Rewind(): reading back the address just stored would wait for it.
 }
 
 void BlobStream::Close() {
@@ -242,18 +242,18 @@ void BlobStream::CheckLinkBack(bool links_back) {
 
 // Until all is known to be well, the stream stays where it is.
 void BlobStream::ShowBlock(BlockAddress address, Site site) {
-  PinnedPage other;
-  if (address.page != page_.Number()) other = PinnedPage(*store_, access_, address.page);
+  // Made in place: a page reference copied just after the store wrote it waits for the writes.
+  PinnedPage other =
+      address.page == page_.Number() ? PinnedPage() : PinnedPage(*store_, access_, address.page);
   const PageBytes bytes = other ? other.Data() : page_.Data();
   if (DiskPage(bytes).Stamp() > stamp_) Raise(Message::CHAIN_CHANGED, site);
 
-  const VirtualPage page(bytes, address.page);
-  const BlockAddress previous = page.PrevBlockLink(address.offset);
-  CheckSound(previous.IsNull() == (address == start_));
-  SetWindow(page.LocateBlockData(address.offset));
+  const VirtualPage::UsedBlock block = VirtualPage(bytes, address.page).ReadBlock(address.offset);
+  CheckSound(block.previous.IsNull() == (address == start_));
+  SetWindow(block.data);
   current_ = address;
-  previous_ = previous;
-  next_ = page.NextBlockLink(address.offset);
+  previous_ = block.previous;
+  next_ = block.next;
   if (other) page_ = std::move(other);
 }
 

@@ -108,21 +108,20 @@ void VirtualPage::SetLargestFree(const Block& block) {
   StoreU16(page_, LARGEST_PLACE_OFFSET, static_cast<uint16_t>(block.offset));
 }
 
-ByteSpan VirtualPage::LocateBlockData(uint16_t block) const {
+// A reader wants all three, and finds and checks the block once for them.
+VirtualPage::UsedBlock VirtualPage::ReadBlock(uint16_t block) const {
   const Block used = UsedBlockAt(block);
   const size_t begin = used.Begin() + used.SizeOf(HAS_PREVIOUS);
-  return page_.subspan(begin, used.End() - used.SizeOf(HAS_NEXT) - begin);
+  return {page_.subspan(begin, used.End() - used.SizeOf(HAS_NEXT) - begin),
+          used.flags & HAS_PREVIOUS ? LoadLink(page_, used.Begin()) : BlockAddress{},
+          used.flags & HAS_NEXT ? LoadLink(page_, used.End() - LINK_SIZE) : BlockAddress{}};
 }
 
-BlockAddress VirtualPage::NextBlockLink(uint16_t block) const {
-  const Block used = UsedBlockAt(block);
-  return used.flags & HAS_NEXT ? LoadLink(page_, used.End() - LINK_SIZE) : BlockAddress{};
-}
+ByteSpan VirtualPage::LocateBlockData(uint16_t block) const { return ReadBlock(block).data; }
 
-BlockAddress VirtualPage::PrevBlockLink(uint16_t block) const {
-  const Block used = UsedBlockAt(block);
-  return used.flags & HAS_PREVIOUS ? LoadLink(page_, used.Begin()) : BlockAddress{};
-}
+BlockAddress VirtualPage::NextBlockLink(uint16_t block) const { return ReadBlock(block).next; }
+
+BlockAddress VirtualPage::PrevBlockLink(uint16_t block) const { return ReadBlock(block).previous; }
 
 void VirtualPage::SetNextBlockLink(uint16_t block, BlockAddress next) {
   page_[UsedBlockAt(block).offset] |= HAS_NEXT;

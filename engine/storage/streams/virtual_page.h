@@ -40,7 +40,15 @@ class VirtualPage {
   void SetNext(uint32_t number) { StoreU32(page_, NEXT_OFFSET, number); }
   size_t LargestFree() const { return LoadU16(page_, LARGEST_LENGTH_OFFSET); }
 
-  // These five are for a block in use. A link that the block lacks is null.
+  // A block in use, read at once: its payload and its links.
+  struct UsedBlock {
+    ByteSpan data;
+    BlockAddress previous;
+    BlockAddress next;
+  };
+
+  // These six are for a block in use. A link that the block lacks is null.
+  UsedBlock ReadBlock(uint16_t block) const;
   ByteSpan LocateBlockData(uint16_t block) const;
   BlockAddress NextBlockLink(uint16_t block) const;
   BlockAddress PrevBlockLink(uint16_t block) const;

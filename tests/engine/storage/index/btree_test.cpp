@@ -82,6 +82,26 @@ TEST_F(BTrees, BehaveLikeASortedMapWhateverTheSizesOfKeysAndEntries) {
   EXPECT_EQ(ResultOf([&] { Fill(1, 2040); }), IMPOSSIBLE_ARGUMENT);
 }
 
+// Turning at the ends and at the edges of leaves, against the place in a sorted list.
+TEST_F(BTrees, ACursorThatWandersStandsWhereAListWouldSay) {
+  Fill(300, 88);  // Forty entries to a leaf.
+  WordRecord record;
+  BTreeCursor cursor;
+  cursor.Seek(store_, root_, SeekMode::FIRST, record);
+  int place = 0;  // -1 before the first entry, 300 past the last.
+  for (int step = 0; step < 5000; ++step) {
+    const bool forward = Below(8) < (step / 500 % 2 == 0 ? 5u : 3u);
+    const bool moved = forward ? cursor.Next() : cursor.Prev();
+    place = std::clamp(place + (forward ? 1 : -1), -1, 300);
+    ASSERT_EQ(moved, place >= 0 && place < 300);
+    if (!moved) continue;
+    ASSERT_EQ(AsText(cursor.Key()).substr(0, WordOf(place).size()), WordOf(place));
+    ASSERT_TRUE(cursor.IsLive());
+    ASSERT_EQ(cursor.Record()->layer, BASE_LAYER);
+    ASSERT_EQ(record.word, WordOf(place));
+  }
+}
+
 TEST_F(BTrees, AppendingLeavesFullLeavesAndInsertingSplitsInTheMiddle) {
   Fill(41, 88);  // An entry of 98 bytes and its slot: 40 fit a leaf.
   ASSERT_EQ(root_, 3u);
