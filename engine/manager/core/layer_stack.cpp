@@ -131,12 +131,13 @@ bool LayerStack::TakeForChange(IndexRecord& entry) const {
   return true;
 }
 
-bool LayerStack::RemoveFromLayer(uint16_t layer, IndexRecord& entry) {
+bool LayerStack::RemoveFromLayer(uint16_t layer, IndexRecord& entry, BTree::Trail* trail) {
   PageStore& store = *layers_[layer];
   entry.layer = layer;
-  if (entry.Find(store)) {
-    entry.Delete(store);
+  if (entry.Find(store, trail)) {
+    entry.Delete(store, trail);
     entry.FreeBlocks(store);
+    if (trail) *trail = {};  // The tree has changed.
   }
   const bool held_below = IsLiveBelow(layer, entry);
   entry.ForgetBlocks();
@@ -167,15 +168,16 @@ void LayerStack::FlushEntry(IndexRecord& entry, IndexRecord& source, Orphans orp
     return;
   }
 
-  const bool hides = RemoveFromLayer(writable_index_, entry);
+  BTree::Trail trail;
+  const bool hides = RemoveFromLayer(writable_index_, entry, &trail);
   copy_source();
   if (IsDeletionMarker(source.flags)) {
     if (hides) InsertMarker(writable_index_, entry);
     return;
   }
-  entry.Merge(WritableStore(), TopStore(), source);  // Brings the chains over.
+  entry.Merge(WritableStore(), TopStore(), source);  // Brings the chains over, and only them.
   entry.flags = (source.flags & ~ENTRY_HIDES) | (hides ? ENTRY_HIDES : 0);
-  entry.Insert(WritableStore());
+  entry.Insert(WritableStore(), &trail);
 }
 
 }  // namespace kestrune::engine

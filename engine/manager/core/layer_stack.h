@@ -156,8 +156,9 @@ class LayerStack {
   bool TakeForChange(IndexRecord& entry) const;
   bool IsLiveBelow(uint16_t layer, IndexRecord& entry) const;
 
-  // Deletes what `layer` holds for the key. True when a lower entry would now show through.
-  bool RemoveFromLayer(uint16_t layer, IndexRecord& entry);
+  // Deletes what `layer` holds for the key. True when a lower entry would now show through. Where
+  // there was nothing to delete, `trail` is left to an Insert of the key that follows.
+  bool RemoveFromLayer(uint16_t layer, IndexRecord& entry, BTree::Trail* trail = nullptr);
   void InsertMarker(uint16_t layer, IndexRecord& entry);
 };
 

@@ -18,13 +18,14 @@ struct LayeredHits {
 };
 
 // The hits that the layers up to `top` show for the key of `entry`, whose other fields are those
-// of the last layer that holds it.
-LayeredHits ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& entry) {
+// of the last layer that holds it. `trail` is where the search of the top layer went.
+LayeredHits ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& entry,
+                         BTree::Trail* trail = nullptr) {
   LayeredHits read;
   for (uint16_t layer = BASE_LAYER; layer <= top; ++layer) {
     PageStore* store = layers.Layer(layer);
     entry.layer = layer;
-    read.found_on_top = store && entry.Find(*store);
+    read.found_on_top = store && entry.Find(*store, layer == top ? trail : nullptr);
     if (!read.found_on_top) continue;
     if (entry.flags & ENTRY_HIDES) read.hits = {};
     const HitLists& lists = HitListsOf(entry);
@@ -38,19 +39,21 @@ LayeredHits ReadHitsUpTo(const LayerStack& layers, uint16_t top, IndexRecord& en
 // record's old text is read under today's field definitions, not those it was indexed under.
 void ChangeHits(const LayerStack& layers, uint16_t layer, IndexRecord& entry, const HitSet& added,
                 const HitSet& removed, WhenEmpty when_empty) {
-  const LayeredHits read = ReadHitsUpTo(layers, layer, entry);
+  BTree::Trail trail;
+  const LayeredHits read = ReadHitsUpTo(layers, layer, entry, &trail);
   if (layer == BASE_LAYER) {
     // Only the changes that were put off reach the base layer, and they name each position once;
     // so they apply as they are, to the list that is all there is.
     const HitSet hits = HitSet::ApplyChanges(read.hits, added, removed);
     if (std::ranges::equal(hits.Coded(), read.hits.Coded())) return;
-    return ReplaceBaseEntryHits(entry, *layers.Layer(layer), read.found_on_top, hits, when_empty);
+    return ReplaceBaseEntryHits(entry, *layers.Layer(layer), read.found_on_top, hits, when_empty,
+                                &trail);
   }
   const HitSet joining = HitSet::Combine(protocol::QN_NOT, added, read.hits);
   const HitSet leaving = HitSet::Combine(protocol::QN_AND, removed, read.hits);
   if (joining.Empty() && leaving.Empty()) return;
   ApplyChangesToEntryHitLists(entry, *layers.Layer(layer), read.found_on_top, joining, leaving,
-                              when_empty);
+                              when_empty, &trail);
 }
 
 template <typename Entry>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/manager/hits/hit_set_writer.h"
 
@@ -129,6 +130,36 @@ std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView coded
   }
   const auto wanted = op == protocol::QN_AND ? b->Inside() : b->Outside();
   return SetOfIntervals(Edges::Intersect(a->Inside(), wanted).Inside());
+}
+
+std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
+  uint64_t count_a = 0, end_a = FIRST_POSITION;
+  const bool flat_a = ReadFlatItems(coded_a, [&](uint32_t skipped, uint32_t taken) {
+    count_a += taken;
+    end_a += skipped + taken;
+  });
+  if (!flat_a || end_a > MAX_HIT_COUNT) return std::nullopt;
+
+  struct Run {
+    uint32_t first;
+    uint32_t count;
+  };
+  std::vector<Run> runs;
+  runs.reserve(coded_b.size());  // Each takes a byte at least.
+  uint64_t end_b = FIRST_POSITION;
+  const bool flat_b = ReadFlatItems(coded_b, [&](uint32_t skipped, uint32_t taken) {
+    if (taken != 0) runs.push_back({static_cast<uint32_t>(end_b + skipped), taken});
+    end_b += skipped + taken;
+  });
+  // A first position right after the last of `a` would join its run, whose bytes then change.
+  if (!flat_b || end_b > MAX_HIT_COUNT || runs.empty() || runs.front().first <= end_a) {
+    return std::nullopt;
+  }
+
+  // The first gap of `b` takes no more bytes than its first position did.
+  HitSetWriter out(coded_a, static_cast<uint32_t>(end_a - 1), count_a, coded_b.size());
+  for (const Run& run : runs) out.AppendRun({&run.first, 1}, run.count);
+  return out.Close();
 }
 
 }  // namespace kestrune::engine

@@ -1,12 +1,14 @@
 #include "engine/manager/hits/hit_lists.h"
 
+#include "engine/storage/streams/blob.h"
 #include "engine/storage/streams/virtual_blocks.h"
 
 namespace kestrune::engine {
 
 void ReplaceHitList(PageStore& store, BlockAddress& address, const HitSet& set) {
-  FreeBlockChain(store, address, BlockCategory::HIT_LISTS);
-  address = set.WriteTo(store);
+  if (set.Empty())
+    return FreeBlockChain(store, std::exchange(address, {}), BlockCategory::HIT_LISTS);
+  address = BlobStream::ReplaceChain(BlockCategory::HIT_LISTS, store, address, set.Coded());
 }
 
 void ApplySetToHitLists(PageStore& store, const HitSet& set, BlockAddress& added,

@@ -31,11 +31,7 @@ HitSet HitSet::OpenForReading(PageStore& store, BlockAddress address) {
 
 BlockAddress HitSet::WriteTo(PageStore& store) const {
   if (Empty()) return {};
-  BlobStream stream;
-  stream.OpenWrite(BlockCategory::HIT_LISTS, store);
-  stream.Write(Coded());
-  stream.Flush();
-  return stream.StartAddress();
+  return BlobStream::WriteChain(BlockCategory::HIT_LISTS, store, Coded());
 }
 
 uint32_t HitSet::Count() const {

@@ -184,8 +184,12 @@ HitSet HitSet::CombineWithPosition(QueryNodeType op, const HitSet& a, const Tumb
   return Combine(op, a, Of(position));
 }
 
+// Hits are mostly added beyond the end of a list, as records are to an infobase.
 HitSet HitSet::ApplyChanges(const HitSet& base, const HitSet& added, const HitSet& removed) {
-  return Merge<UNION>(Merge<DIFFERENCE>(base, removed), added);
+  HitSet kept = Merge<DIFFERENCE>(base, removed);
+  if (kept.Empty() || added.Empty()) return Merge<UNION>(kept, added);
+  if (auto appended = AppendFlatHits(kept.Coded(), added.Coded())) return *std::move(appended);
+  return Merge<UNION>(kept, added);
 }
 
 HitSet HitSet::CombineInScope(QueryNodeType op, const HitSet& set_a, const HitSet& set_b,

@@ -15,6 +15,13 @@ HitSetWriter::HitSetWriter(const HitCursor& cursor)
   std::ranges::copy(cursor.Current(), components_.begin());
 }
 
+HitSetWriter::HitSetWriter(ByteView coded, uint32_t last, uint64_t count, size_t more)
+    : count_(count) {
+  coded_.reserve(coded.size() + more);
+  coded_.assign(coded.begin(), coded.end());
+  components_[0] = last;
+}
+
 HitSet HitSetWriter::Close() {
   if (count_ > MAX_HIT_COUNT) RaiseDamaged();
   WriteSuccessors();

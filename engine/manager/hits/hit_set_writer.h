@@ -16,6 +16,10 @@ class HitSetWriter {
   // Begins with the entries of `cursor` up to its current one, taking over their bytes as they are.
   explicit HitSetWriter(const HitCursor& cursor);
 
+  // Begins with the bytes of a whole list of `count` entries, whose last position is (`last`), and
+  // keeps room for `more` bytes after them.
+  HitSetWriter(ByteView coded, uint32_t last, uint64_t count, size_t more);
+
   void Reserve(size_t bytes) { coded_.reserve(bytes); }
 
   void Add(const Tumbler& position) { AppendRun(position.Components(), 1); }

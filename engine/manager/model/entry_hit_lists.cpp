@@ -31,13 +31,15 @@ void TakeOver(IndexRecord& entry, bool found) {
   }
 }
 
-void StoreChanged(IndexRecord& entry, PageStore& store, WhenEmpty when_empty) {
+// The lists were written in other pages: the tree is as the trail found it.
+void StoreChanged(IndexRecord& entry, PageStore& store, WhenEmpty when_empty,
+                  const BTree::Trail* trail) {
   const HitLists& lists = HitListsOf(entry);
   const bool says_nothing = !lists.added && !lists.removed && !(entry.flags & ENTRY_HIDES);
   if (says_nothing && when_empty == WhenEmpty::DROP) {
-    entry.Delete(store);
+    entry.Delete(store, trail);
   } else {
-    entry.Put(store);
+    entry.Put(store, trail);
   }
 }
 
@@ -51,25 +53,28 @@ HitLists& HitListsOf(TypedRecord& entry) {
 }
 
 void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
-                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty) {
+                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty,
+                                 const BTree::Trail* trail) {
   TakeOver(entry, found);
   ApplyChanges(entry, store, added, removed);
-  StoreChanged(entry, store, when_empty);
+  StoreChanged(entry, store, when_empty, trail);
 }
 
 void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
-                          WhenEmpty when_empty) {
+                          WhenEmpty when_empty, const BTree::Trail* trail) {
   TakeOver(entry, found);
   entry.flags |= CHANGED_HITS;
   ReplaceHitList(store, HitListsOf(entry).added, hits);
-  StoreChanged(entry, store, when_empty);
+  StoreChanged(entry, store, when_empty, trail);
 }
 
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty) {
   const bool add = change == HitChange::ADD;
-  ApplyChangesToEntryHitLists(entry, store, entry.Find(store), add ? set : HitSet(),
-                              add ? HitSet() : set, when_empty);
+  BTree::Trail trail;
+  const bool found = entry.Find(store, &trail);
+  ApplyChangesToEntryHitLists(entry, store, found, add ? set : HitSet(), add ? HitSet() : set,
+                              when_empty, &trail);
 }
 
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,

@@ -20,13 +20,14 @@ enum class WhenEmpty { KEEP, DROP };
 HitLists& HitListsOf(TypedRecord& entry);
 
 // `entry` gives the key, and its layer is that of `store`; `found` is what `entry.Find(store)` has
-// just answered. If the store lacks the key, the new entry has the plain fields of `entry` and is
-// marked as a change to the hit lists alone.
+// just answered, and `trail`, if there is one, where that Find went. If the store lacks the key,
+// the new entry has the plain fields of `entry` and is marked as a change to the hit lists alone.
 void ApplyChangesToEntryHitLists(IndexRecord& entry, PageStore& store, bool found,
-                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty);
+                                 const HitSet& added, const HitSet& removed, WhenEmpty when_empty,
+                                 const BTree::Trail* trail = nullptr);
 // The same in the base layer, where the added list is all there is, given what it becomes.
 void ReplaceBaseEntryHits(IndexRecord& entry, PageStore& store, bool found, const HitSet& hits,
-                          WhenEmpty when_empty);
+                          WhenEmpty when_empty, const BTree::Trail* trail = nullptr);
 void ApplySetToEntryHitLists(IndexRecord& entry, PageStore& store, const HitSet& set,
                              HitChange change, WhenEmpty when_empty = WhenEmpty::KEEP);
 void UpdateEntryHitLists(IndexRecord& entry, PageStore& store, const Tumbler& position,

@@ -14,9 +14,6 @@ namespace {
 // With its row, an entry or a separator takes less than half a page, so a split always makes room.
 constexpr size_t MAX_ENTRY_SIZE = NodePage::CAPACITY / 2 - NodePage::ROW_SIZE - 1;
 
-// A tree grows a level only when its root splits. A longer path is a loop.
-constexpr size_t MAX_DEPTH = 40;
-
 void PinForWriting(PageStore& store, PinnedPage& page) {
   const uint32_t number = page.Number();
   page.Release();
@@ -85,28 +82,11 @@ Bytes SplitNode(const PinnedPage& page, const PinnedPage& right, int index, Byte
 
 }  // namespace
 
-// The nodes from the root down to a leaf, each with the child that was taken.
-class BTree::Path {
- public:
-  struct Step {
-    uint32_t node;
-    int index;
-  };
-
-  bool IsEmpty() const { return size_ == 0; }
-  void Push(Step step) { steps_[size_++] = step; }
-  Step Pop() { return steps_[--size_]; }
-
- private:
-  std::array<Step, MAX_DEPTH> steps_;
-  size_t size_ = 0;
-};
-
 // `choose` is given each node and its number, and answers the index of a child.
 template <typename ChooseChild>
 PinnedPage BTree::Descend(ChooseChild choose) const {
   uint32_t number = root_;
-  for (size_t depth = 0; depth < MAX_DEPTH; ++depth) {
+  for (size_t depth = 0; depth < Path::MAX_DEPTH; ++depth) {
     PinnedPage page(store_, PageAccess::READ, number);
     if (DiskPage(page.Data()).Kind() == PageKind::BTREE_LEAF) {
       CheckSound(LeafPage(page.Data()).Count() > 0);
@@ -145,14 +125,34 @@ BTree::Position BTree::Last() const {
   return {std::move(leaf), index, 0};
 }
 
-bool BTree::Find(TypedRecord& record) const {
-  const Position position = Seek(record);
-  if (position.comparison != 0) return false;
-  record.Unpack(LeafPage(position.leaf.Data()).Entry(position.index), store_.Form());
+bool BTree::Find(TypedRecord& record, Trail* trail) const {
+  if (!trail) {
+    const Position position = Seek(record);
+    if (position.comparison != 0) return false;
+    record.Unpack(LeafPage(position.leaf.Data()).Entry(position.index), store_.Form());
+    return true;
+  }
+  *trail = {};
+  if (root_ == 0) return false;
+  const PinnedPage leaf = DescendTo(record, trail->path);
+  trail->root = root_;
+  trail->leaf = leaf.Number();
+  const auto [index, comparison] = LeafPage(leaf.Data()).Search(record);
+  if (comparison != 0) return false;
+  record.Unpack(LeafPage(leaf.Data()).Entry(index), store_.Form());
   return true;
 }
 
-void BTree::Store(const TypedRecord& record, bool replace) {
+// The leaf that a trail names holds the record's place as long as the tree has kept its root.
+PinnedPage BTree::FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path) const {
+  if (!trail || trail->root != root_) return DescendTo(record, path);
+  path = trail->path;
+  PinnedPage leaf(store_, PageAccess::READ, trail->leaf);
+  CheckSound(DiskPage(leaf.Data()).Kind() == PageKind::BTREE_LEAF);
+  return leaf;
+}
+
+void BTree::Store(const TypedRecord& record, bool replace, const Trail* trail) {
   if (record.PackedSize(store_.Form()) > MAX_ENTRY_SIZE) Throw(IMPOSSIBLE_ARGUMENT);
   std::array<uint8_t, MAX_ENTRY_SIZE> buffer;
   const ByteView entry(buffer.data(), record.Pack(buffer, store_.Form()));
@@ -165,7 +165,7 @@ void BTree::Store(const TypedRecord& record, bool replace) {
   }
 
   Path path;
-  PinnedPage page = DescendTo(record, path);
+  PinnedPage page = FollowOrDescend(record, trail, path);
   PinLeafForWriting(store_, page, record);
   LeafPage leaf(page.Data());
   auto [index, comparison] = leaf.Search(record);
@@ -224,10 +224,10 @@ void BTree::AddToParent(Path& path, ByteView separator, uint32_t child) {
   AddToParent(path, SplitNode(page, right, index, separator, child), right.Number());
 }
 
-bool BTree::Delete(const TypedRecord& record) {
+bool BTree::Delete(const TypedRecord& record, const Trail* trail) {
   if (root_ == 0) return false;
   Path path;
-  PinnedPage page = DescendTo(record, path);
+  PinnedPage page = FollowOrDescend(record, trail, path);
   if (LeafPage(page.Data()).Search(record).comparison != 0) return false;
 
   // The first write may bring in what others have committed, so the leaf is searched again.

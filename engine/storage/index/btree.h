@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "engine/storage/index/typed_record.h"
@@ -20,6 +21,35 @@ using ScanCallback = std::function<int32_t(int32_t moved, bool& rewrite)>;
 // emptied leaves. Pages are pinned only during an operation.
 class BTree {
  public:
+  // The nodes from the root down to a leaf, each with the child that was taken.
+  class Path {
+   public:
+    struct Step {
+      uint32_t node;
+      int index;
+    };
+
+    bool IsEmpty() const { return size_ == 0; }
+    void Push(Step step) { steps_[size_++] = step; }
+    Step Pop() { return steps_[--size_]; }
+
+   private:
+    // A tree grows a level only when its root splits. A longer path is a loop.
+    static constexpr size_t MAX_DEPTH = 40;
+    friend class BTree;
+
+    std::array<Step, MAX_DEPTH> steps_;
+    size_t size_ = 0;
+  };
+
+  // Where a Find went, so that a change of that entry can follow without a second descent. A
+  // change to the tree, by anyone, leaves it wrong: only the change that follows may use it.
+  struct Trail {
+    uint32_t root = 0;  // 0 before any Find.
+    uint32_t leaf = 0;
+    Path path;
+  };
+
   struct Position {
     PinnedPage leaf;  // None in an empty tree.
     int index = 0;
@@ -35,16 +65,18 @@ class BTree {
   Position Last() const;
 
   // Unpacks the entry with the record's key into it.
-  bool Find(TypedRecord& record) const;
+  bool Find(TypedRecord& record, Trail* trail = nullptr) const;
   bool Contains(const TypedRecord& record) const { return Seek(record).comparison == 0; }
 
   // Insert leaves it to the caller to keep keys unique; Put replaces an entry of the same key.
   // Both refuse a record that would take half a page.
-  void Insert(const TypedRecord& record) { Store(record, false); }
-  void Put(const TypedRecord& record) { Store(record, true); }
+  void Insert(const TypedRecord& record, const Trail* trail = nullptr) {
+    Store(record, false, trail);
+  }
+  void Put(const TypedRecord& record, const Trail* trail = nullptr) { Store(record, true, trail); }
 
   // Returns whether there was an entry with the record's key.
-  bool Delete(const TypedRecord& record);
+  bool Delete(const TypedRecord& record, const Trail* trail = nullptr);
 
   // SeekMode::KEY begins at the first entry at or after the record's key. A callback that rewrites
   // entries may ask for write access; without it, only the leaves rewritten are changed.
@@ -52,12 +84,11 @@ class BTree {
             PageAccess access = PageAccess::READ) const;
 
  private:
-  class Path;
-
   template <typename ChooseChild>
   PinnedPage Descend(ChooseChild choose) const;
   PinnedPage DescendTo(const TypedRecord& record, Path& path) const;
-  void Store(const TypedRecord& record, bool replace);
+  PinnedPage FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path) const;
+  void Store(const TypedRecord& record, bool replace, const Trail* trail);
   void SplitLeaf(PinnedPage page, int index, ByteView entry, const TypedRecord& record, Path& path);
   void AddToParent(Path& path, ByteView separator, uint32_t child);
   void UnlinkLeaf(const PinnedPage& page);

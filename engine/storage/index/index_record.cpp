@@ -27,9 +27,9 @@ void PutDeletionMarker(IndexRecord& record, PageStore& store) {
 
 bool IndexRecord::Merge(PageStore&, PageStore&, const IndexRecord&) { return false; }
 
-bool IndexRecord::Find(PageStore& store) {
+bool IndexRecord::Find(PageStore& store, BTree::Trail* trail) {
   uint32_t root = GetRoot(store);
-  return BTree(store, root).Find(*this);
+  return BTree(store, root).Find(*this, trail);
 }
 
 bool IndexRecord::Exists(PageStore& store) const {
@@ -39,17 +39,17 @@ bool IndexRecord::Exists(PageStore& store) const {
 
 bool IndexRecord::IsLive(PageStore& store) { return Find(store) && !IsDeletionMarker(flags); }
 
-void IndexRecord::Insert(PageStore& store) const {
-  ChangeTree(*this, store, [this](BTree tree) { tree.Insert(*this); });
+void IndexRecord::Insert(PageStore& store, const BTree::Trail* trail) const {
+  ChangeTree(*this, store, [&](BTree tree) { tree.Insert(*this, trail); });
 }
 
-void IndexRecord::Put(PageStore& store) const {
-  ChangeTree(*this, store, [this](BTree tree) { tree.Put(*this); });
+void IndexRecord::Put(PageStore& store, const BTree::Trail* trail) const {
+  ChangeTree(*this, store, [&](BTree tree) { tree.Put(*this, trail); });
 }
 
-bool IndexRecord::Delete(PageStore& store) const {
+bool IndexRecord::Delete(PageStore& store, const BTree::Trail* trail) const {
   bool deleted = false;
-  ChangeTree(*this, store, [&](BTree tree) { deleted = tree.Delete(*this); });
+  ChangeTree(*this, store, [&](BTree tree) { deleted = tree.Delete(*this, trail); });
   return deleted;
 }
 
@@ -118,11 +118,8 @@ void CopyBlockChain(PageStore& source_store, BlockAddress source, PageStore& des
     return;
   }
   BlobStream reader;
-  BlobStream writer;
   reader.OpenRead(category, source_store, source);
-  writer.OpenWrite(category, destination_store);
-  writer.CopyAll(reader);
-  destination = writer.StartAddress();
+  destination = BlobStream::CopyChain(category, destination_store, reader);
 }
 
 }  // namespace kestrune::engine

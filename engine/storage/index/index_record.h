@@ -37,8 +37,9 @@ class IndexRecord : public EngineObject, public TypedRecord {
   // name. Returns whether the result is worth storing.
   virtual bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other);
 
-  // Loads the entry with this key, flags included. It may be a deletion marker.
-  bool Find(PageStore& store);
+  // Loads the entry with this key, flags included. It may be a deletion marker. With a trail, it
+  // keeps the way there for the Put or Delete of this key that follows (see BTree::Trail).
+  bool Find(PageStore& store, BTree::Trail* trail = nullptr);
   bool Exists(PageStore& store) const;
 
   // Find, and the entry is no deletion marker.
@@ -46,9 +47,9 @@ class IndexRecord : public EngineObject, public TypedRecord {
 
   // These three store the flags as they stand, and touch no block chain. Insert is for a key that
   // the tree lacks; Put replaces an entry if there is one, and is the way to store a change.
-  void Insert(PageStore& store) const;
-  void Put(PageStore& store) const;
-  bool Delete(PageStore& store) const;
+  void Insert(PageStore& store, const BTree::Trail* trail = nullptr) const;
+  void Put(PageStore& store, const BTree::Trail* trail = nullptr) const;
+  bool Delete(PageStore& store, const BTree::Trail* trail = nullptr) const;
 
   // Stores a whole entry. It also hides when the key is in this tree already or `held_below`.
   void Write(PageStore& store, bool held_below = false);

@@ -1,6 +1,7 @@
 #include "engine/storage/streams/blob.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "engine/storage/pages/damage.h"
@@ -28,6 +29,34 @@ void BlobStream::Open(BlockCategory category, PageStore& store, PageAccess acces
   access_ = access;
   stamp_ = store.Stamp();
   start_ = {};
+}
+
+BlockAddress BlobStream::WriteChain(BlockCategory category, PageStore& store, ByteView data) {
+  if (!data.empty() && data.size() <= FIRST_PAYLOAD) return WriteBlocks(store, {}, data, category);
+  BlobStream stream;
+  stream.OpenWrite(category, store);
+  stream.Write(data);
+  stream.Flush();
+  return stream.StartAddress();
+}
+
+BlockAddress BlobStream::ReplaceChain(BlockCategory category, PageStore& store, BlockAddress old,
+                                      ByteView data) {
+  if (!data.empty() && data.size() <= FIRST_PAYLOAD)
+    return ReplaceBlocks(store, old, data, category);
+  FreeBlockChain(store, old, category);
+  return WriteChain(category, store, data);
+}
+
+BlockAddress BlobStream::CopyChain(BlockCategory category, PageStore& store, BlobStream& source) {
+  std::array<uint8_t, FIRST_PAYLOAD> head;
+  const ByteView first = ByteView(head).first(source.Read(head));
+  if (!source.HasMore()) return WriteChain(category, store, first);
+  BlobStream stream;
+  stream.OpenWrite(category, store);
+  stream.Write(first);
+  stream.CopyAll(source);
+  return stream.StartAddress();
 }
 
 void BlobStream::OpenWrite(BlockCategory category, PageStore& store) {

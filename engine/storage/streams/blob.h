@@ -32,6 +32,15 @@ class BlobStream : public EngineObject {
   // Closes the stream. A chain that cannot be freed is left to the abort of its level.
   ~BlobStream() override;
 
+  // Writes `data` as a new chain, as a stream would, and returns its address. No stream is needed
+  // where the data fits one block.
+  static BlockAddress WriteChain(BlockCategory category, PageStore& store, ByteView data);
+  // The same with all that `source` has left.
+  static BlockAddress CopyChain(BlockCategory category, PageStore& store, BlobStream& source);
+  // Frees the chain at `old`, and writes `data` as a new chain.
+  static BlockAddress ReplaceChain(BlockCategory category, PageStore& store, BlockAddress old,
+                                   ByteView data);
+
   // Both close the stream first. A null `start` reads as an empty chain.
   void OpenWrite(BlockCategory category, PageStore& store);
   void OpenRead(BlockCategory category, PageStore& store, BlockAddress start,

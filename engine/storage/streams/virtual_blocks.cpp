@@ -17,18 +17,24 @@ constexpr int MAX_PAGES_TRIED = 8;
 
 VirtualPage View(const PinnedPage& page) { return {page.Data(), page.Number()}; }
 
+// A block just taken, in its page.
+struct Room {
+  PinnedPage page;
+  uint16_t block = 0;
+};
+
 // The pages of one category that still have room.
 class PageList {
  public:
   PageList(PageStore& store, BlockCategory category)
       : store_(store), root_id_(ROOT_VIRTUAL_PAGES + static_cast<uint16_t>(category)) {}
 
-  // A listed page that can take `size` bytes, pinned for writing; or none.
-  PinnedPage FindRoom(size_t size) const {
+  // A block of `size` bytes in a listed page, which stays pinned for writing; or no page.
+  Room TakeRoom(size_t size) const {
     uint32_t number = store_.GetRoot(root_id_);
     for (int tried = 0; number != 0 && tried < MAX_PAGES_TRIED; ++tried) {
       PinnedPage page(store_, PageAccess::READ, number);
-      if (!View(page).CanTake(size)) {
+      if (!View(page).MayTake(size)) {
         number = View(page).Next();
         continue;
       }
@@ -37,17 +43,19 @@ class PageList {
       PinnedPage writable = ForWriting(number);
       const bool as_read = writable.Data().data() == page.Data().data();
       page.Release();
-      if (as_read ||
-          (DiskPage(writable.Data()).Kind() == PageKind::VIRTUAL && View(writable).CanTake(size))) {
-        return writable;
+      if (as_read || DiskPage(writable.Data()).Kind() == PageKind::VIRTUAL) {
+        if (const uint16_t block = View(writable).AllocBlock(size)) {
+          return {std::move(writable), block};
+        }
       }
-      number = store_.GetRoot(root_id_);
+      number = as_read ? View(writable).Next() : store_.GetRoot(root_id_);
     }
     return {};
   }
 
-  // Lists or unlists a page whose room has changed. An empty one on no list goes to the store.
-  void Update(PinnedPage page) {
+  // Lists or unlists a page whose room has changed. An empty one on no list goes to the store,
+  // and its pin with it.
+  void Update(PinnedPage& page) {
     const VirtualPage view = View(page);
     const bool listed = view.Previous() != VirtualPage::ON_NO_LIST;
     const bool roomy = view.LargestFree() >= MIN_LISTED_ROOM;
@@ -58,9 +66,9 @@ class PageList {
   }
 
   // Update for a page that has gained room, which must not stay too far down the list to be found.
-  void Offer(PinnedPage page) {
+  void Offer(PinnedPage& page) {
     const uint32_t previous = View(page).Previous();
-    if (previous == 0 || previous == VirtualPage::ON_NO_LIST) return Update(std::move(page));
+    if (previous == 0 || previous == VirtualPage::ON_NO_LIST) return Update(page);
     Remove(page);
     AddAtHead(page);
   }
@@ -94,14 +102,14 @@ class PageList {
 };
 
 // Streams continue only blocks that fill a page, so a continued block does not try the list.
-PinnedPage FindBlockPage(PageStore& store, const PageList& list, size_t size, bool continued) {
+Room TakeBlock(PageStore& store, const PageList& list, size_t size, bool continued) {
   if (size > VirtualPage::MAX_BLOCK_LENGTH) Throw(IMPOSSIBLE_ARGUMENT);
   if (size < VirtualPage::MAX_BLOCK_LENGTH && !continued) {
-    if (PinnedPage listed = list.FindRoom(size)) return listed;
+    if (Room listed = list.TakeRoom(size); listed.page) return listed;
   }
   PinnedPage page = PinnedPage::New(store);
-  VirtualPage::InitVirtualPage(page.Data(), page.Number());
-  return page;
+  const uint16_t block = VirtualPage::InitVirtualPage(page.Data(), page.Number()).AllocBlock(size);
+  return {std::move(page), block};
 }
 
 // Copies `data` into the pieces of a new block. Returns the last piece.
@@ -123,15 +131,14 @@ WrittenBlock WriteBlockChain(PageStore& store, BlockAddress previous, bool conti
   const size_t links = (previous ? 1 : 0) + (continued ? 1 : 0);
   const size_t size = data.size() + links * VirtualPage::LINK_SIZE;
   PageList list(store, category);
-  PinnedPage page = FindBlockPage(store, list, size, continued);
+  auto [page, first] = TakeBlock(store, list, size, continued);
 
   VirtualPage view = View(page);
-  const uint16_t first = view.AllocBlock(size);
   if (previous) view.SetPrevBlockLink(first, previous);
   if (continued) view.SetNextBlockLink(first, {});
   const WrittenBlock written{{page.Number(), first},
                              {page.Number(), FillPieces(view, first, data)}};
-  list.Update(std::move(page));
+  list.Update(page);
   return written;
 }
 
@@ -159,8 +166,40 @@ void FreeBlockChain(PageStore& store, BlockAddress address, BlockCategory catego
       view.FreeBlock(previous.offset);
     }
     view.CoalesceBlocks();
-    PageList(store, category).Offer(std::move(page));
+    PageList(store, category).Offer(page);
   }
+}
+
+// The new block takes the room that the old one leaves, where its page can take it then: one walk
+// over the page both joins the freed room and finds the place.
+BlockAddress ReplaceBlocks(PageStore& store, BlockAddress old, ByteView data,
+                           BlockCategory category) {
+  const size_t size = data.size();
+  const auto apart = [&] {
+    FreeBlockChain(store, old, category);
+    return WriteBlocks(store, {}, data, category);
+  };
+  if (!old || size >= VirtualPage::MAX_BLOCK_LENGTH) return apart();
+  PinnedPage page(store, PageAccess::WRITE, old.page);
+  VirtualPage view = View(page);
+  CheckSound(!view.PrevBlockLink(old.offset));
+  if (view.NextBlockLink(old.offset)) {
+    page.Release();
+    return apart();  // A chain of several blocks.
+  }
+
+  view.FreeBlock(old.offset);
+  const VirtualPage::Allocation plan = view.CoalesceAndPlan(size);
+  PageList list(store, category);
+  if (!view.Fits(plan, size)) {
+    list.Offer(page);
+    page.Release();
+    return WriteBlocks(store, {}, data, category);
+  }
+  const BlockAddress written = {page.Number(), view.TakePlanned(plan, size)};
+  FillPieces(view, written.offset, data);
+  list.Update(page);
+  return written;
 }
 
 }  // namespace kestrune::engine

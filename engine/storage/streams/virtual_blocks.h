@@ -29,4 +29,9 @@ BlockAddress WriteBlocks(PageStore& store, BlockAddress previous, ByteView data,
 // Frees every block of the chain that begins at `address`, which may be null.
 void FreeBlockChain(PageStore& store, BlockAddress address, BlockCategory category);
 
+// Frees the chain at `old` and writes `data` as one block, in the page of `old` if that was one
+// block and its page can now take the data, else as WriteBlocks does. Returns the new address.
+BlockAddress ReplaceBlocks(PageStore& store, BlockAddress old, ByteView data,
+                           BlockCategory category);
+
 }  // namespace kestrune::engine

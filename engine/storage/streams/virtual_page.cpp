@@ -17,15 +17,21 @@ constexpr uint8_t HAS_NEXT = 0x40;
 constexpr uint8_t HAS_PREVIOUS = 0x20;
 constexpr uint8_t LENGTH_BITS = 0x0F;
 
-// A piece in the middle of a block needs two links. Free blocks hardly longer are passed over.
+// A piece in the middle of a block needs two links.
 constexpr size_t PIECE_OVERHEAD = 2 * VirtualPage::LINK_SIZE;
-constexpr size_t MIN_PIECE_LENGTH = 16;
+constexpr size_t MIN_PIECE_LENGTH = VirtualPage::MIN_PIECE_LENGTH;
 
 // A block one byte short of a whole page leaves a last byte that belongs to no block.
 bool IsBlockPlace(size_t offset) { return offset + HEADER_SIZE <= DISK_PAGE_SIZE; }
 
 // What is left of `room` must be nothing, or enough for the header of a free block.
 bool CanCut(size_t size, size_t room) { return size == room || size + HEADER_SIZE <= room; }
+
+// Whether a free block of `length` is the last piece that an allocation needs. The block of an
+// empty page is taken whole, whose last byte then belongs to no block.
+bool Completes(size_t needed, size_t length) {
+  return CanCut(needed, length) || length == VirtualPage::MAX_BLOCK_LENGTH;
+}
 
 BlockAddress LoadLink(PageView page, size_t offset) {
   return {LoadU32(page, offset), LoadU16(page, offset + sizeof(uint32_t))};
@@ -131,17 +137,21 @@ void VirtualPage::SetPrevBlockLink(uint16_t block, BlockAddress previous) {
 // to lie. Such a page is read, but no block is taken from it or joined on it: that would write over
 // the blocks that it holds. A wrong length shows in a free block with flags, a block too short for
 // its links, or a walk that misses the largest free block.
+//
+// What the headers are compared with is read before the walk: `visit` writes bytes that, for all
+// the compiler knows, may be those of the page.
 template <typename Visit>
 bool VirtualPage::WalkTiled(Visit visit) const {
-  bool largest_met = LargestFree() == 0;
+  const size_t largest_length = LargestFree();
+  const size_t largest_place = LoadU16(page_, LARGEST_PLACE_OFFSET);
+  bool largest_met = largest_length == 0;
   for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
     const Block block = HeaderAt(offset);
     const bool sound = block.IsFree()
                            ? block.flags == 0
                            : block.SizeOf(HAS_PREVIOUS) + block.SizeOf(HAS_NEXT) <= block.length;
     if (block.End() > DISK_PAGE_SIZE || !sound) return false;
-    largest_met |= block.IsFree() && block.length == LargestFree() &&
-                   offset == LoadU16(page_, LARGEST_PLACE_OFFSET);
+    if (offset == largest_place) largest_met |= block.IsFree() && block.length == largest_length;
     visit(block);
     offset = block.End();
   }
@@ -152,19 +162,61 @@ bool VirtualPage::IsTiled() const {
   return WalkTiled([](const Block&) {});
 }
 
-// The free blocks can take together what they hold beyond the links between their pieces.
-bool VirtualPage::CanTake(size_t size) const {
-  if (LargestFree() < MIN_PIECE_LENGTH) return false;
-  size_t room = PIECE_OVERHEAD;
-  const bool tiled = WalkTiled([&](const Block& block) {
-    if (block.IsUsable()) room += block.length - PIECE_OVERHEAD;
+// Plans over the free blocks that `walk` hands to its argument in page order, and answers whether
+// the page is tiled. One walk finds both whether the page can take the size and how, so that the
+// page is walked once for each block that it gives.
+template <typename Walk>
+VirtualPage::Allocation VirtualPage::Plan(size_t size, Walk walk) const {
+  Allocation plan;
+  if (LargestFree() < MIN_PIECE_LENGTH) return plan;
+  size_t needed = size;
+  bool complete = false;
+  const auto keep_largest = [&plan](size_t offset, size_t length) {
+    if (length <= plan.largest_length) return;
+    plan.largest_offset = static_cast<uint16_t>(offset);
+    plan.largest_length = static_cast<uint16_t>(length);
+  };
+  const bool tiled = walk([&](const Block& block) {
+    if (!block.IsUsable()) return keep_largest(block.offset, block.length);
+    plan.room += block.length - PIECE_OVERHEAD;
+    if (complete) return keep_largest(block.offset, block.length);
+    plan.pieces[plan.count++] = static_cast<uint16_t>(block.offset);
+    complete = Completes(needed, block.length);
+    if (!complete) {
+      needed += PIECE_OVERHEAD - block.length;
+    } else if (needed + HEADER_SIZE <= block.length) {
+      keep_largest(block.Begin() + needed, block.length - needed - HEADER_SIZE);  // What is left.
+    }
   });
-  return tiled && (size + HEADER_SIZE <= LargestFree() || CanCut(size, room));
+  plan.possible = tiled && complete;
+  return plan;
+}
+
+VirtualPage::Allocation VirtualPage::PlanAllocation(size_t size) const {
+  return Plan(size, [this](const auto& take) {
+    return WalkTiled([&](const Block& block) {
+      if (block.IsFree()) take(block);
+    });
+  });
+}
+
+// The free blocks can take together what they hold beyond the links between their pieces. A block
+// one byte short of a whole page is left to a new page.
+bool VirtualPage::Fits(const Allocation& plan, size_t size) const {
+  return plan.possible && (size + HEADER_SIZE <= LargestFree() || CanCut(size, plan.room));
+}
+
+bool VirtualPage::CanTake(size_t size) const { return Fits(PlanAllocation(size), size); }
+
+// A tiled page can take what its largest free block holds.
+bool VirtualPage::MayTake(size_t size) const {
+  const size_t largest = LargestFree();
+  return (largest >= MIN_PIECE_LENGTH && CanCut(size, largest)) || CanTake(size);
 }
 
 // Takes what is needed of a free block, or all of it. Returns what a further piece must hold.
 size_t VirtualPage::TakePiece(Block& block, size_t needed) {
-  const bool enough = CanCut(needed, block.length) || block.length == MAX_BLOCK_LENGTH;
+  const bool enough = Completes(needed, block.length);
   if (needed + HEADER_SIZE <= block.length) {
     SetHeader({block.Begin() + needed, block.length - needed - HEADER_SIZE});
   }
@@ -174,42 +226,33 @@ size_t VirtualPage::TakePiece(Block& block, size_t needed) {
   return enough ? 0 : needed + PIECE_OVERHEAD - block.length;
 }
 
-// One pass both allocates and finds the largest block that stays free.
 uint16_t VirtualPage::AllocBlock(size_t size) {
-  uint16_t first = 0;
+  const Allocation plan = PlanAllocation(size);
+  return plan.possible ? TakePlanned(plan, size) : 0;
+}
+
+uint16_t VirtualPage::TakePlanned(const Allocation& plan, size_t size) {
   uint16_t last = 0;
-  bool complete = false;
-  Block largest;
-  for (size_t offset = FIRST_BLOCK; IsBlockPlace(offset);) {
-    Block block = BlockAt(offset);
-    if (block.IsUsable() && !complete) {
-      const auto piece = static_cast<uint16_t>(offset);
-      const size_t still_needed = TakePiece(block, size);
-      Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu", first ? "Chain" : "", number_,
-            piece, size, block.length);
-      if (first == 0) {
-        first = piece;
-      } else {
-        SetNextBlockLink(last, {number_, piece});
-        SetPrevBlockLink(piece, {number_, last});
-      }
-      last = piece;
-      size = still_needed;
-      complete = size == 0;
-    } else if (block.IsFree() && block.length > largest.length) {
-      largest = block;
+  for (const uint16_t piece : std::span(plan.pieces).first(plan.count)) {
+    Block block = HeaderAt(piece);
+    const size_t still_needed = TakePiece(block, size);
+    Trace(TRACE_VIRTUAL, "Vrtl Alloc%sBlock: %u:%u %zu, %zu", last ? "Chain" : "", number_, piece,
+          size, block.length);
+    if (last != 0) {
+      SetNextBlockLink(last, {number_, piece});
+      SetPrevBlockLink(piece, {number_, last});
     }
-    offset = block.End();
+    last = piece;
+    size = still_needed;
   }
-  CheckSound(complete);
-  SetLargestFree(largest);
-  return first;
+  SetLargestFree({plan.largest_offset, plan.largest_length});
+  return plan.pieces[0];
 }
 
 void VirtualPage::FreeBlock(uint16_t block) { page_[UsedBlockAt(block).offset] &= LENGTH_BITS; }
 
-// Each run of free blocks becomes its first block, once the walk has found the page tiled.
-void VirtualPage::CoalesceBlocks() {
+// The free blocks of a page once they are joined, in page order.
+struct VirtualPage::Runs {
   struct Run {
     uint16_t offset;
     uint16_t length;
@@ -217,25 +260,48 @@ void VirtualPage::CoalesceBlocks() {
   // Runs are parted by blocks in use, and every block has a header.
   std::array<Run, DISK_PAGE_SIZE / (2 * HEADER_SIZE)> runs;
   size_t count = 0;
+};
+
+// Each run of free blocks becomes its first block, once the walk has found the page tiled.
+bool VirtualPage::Coalesce(Runs& runs) {
   bool in_run = false;
   const bool tiled = WalkTiled([&](const Block& block) {
     if (in_run && block.IsFree()) {
-      runs[count - 1].length += static_cast<uint16_t>(HEADER_SIZE + block.length);
+      runs.runs[runs.count - 1].length += static_cast<uint16_t>(HEADER_SIZE + block.length);
     } else if (block.IsFree()) {
-      runs[count++] = {static_cast<uint16_t>(block.offset), static_cast<uint16_t>(block.length)};
+      runs.runs[runs.count++] = {static_cast<uint16_t>(block.offset),
+                                 static_cast<uint16_t>(block.length)};
     }
     in_run = block.IsFree();
   });
-  if (!tiled) return;  // The freed blocks stay as they are, and their room unused.
+  if (!tiled) return false;  // The freed blocks stay as they are, and their room unused.
 
   Block largest;
-  for (const Run& run : std::span(runs).first(count)) {
+  for (Runs::Run& run : std::span(runs.runs).first(runs.count)) {
     Block block = {run.offset, run.length};
     if (!IsBlockPlace(block.End())) block.length = DISK_PAGE_SIZE - block.Begin();
+    run.length = static_cast<uint16_t>(block.length);
     SetBlockLength(block.offset, block.length);
     if (block.length > largest.length) largest = block;
   }
   SetLargestFree(largest);
+  return true;
+}
+
+void VirtualPage::CoalesceBlocks() {
+  Runs runs;
+  Coalesce(runs);
+}
+
+VirtualPage::Allocation VirtualPage::CoalesceAndPlan(size_t size) {
+  Runs runs;
+  if (!Coalesce(runs)) return {};
+  return Plan(size, [&runs](const auto& take) {
+    for (const Runs::Run& run : std::span(runs.runs).first(runs.count)) {
+      take(Block{run.offset, run.length});
+    }
+    return true;
+  });
 }
 
 }  // namespace kestrune::engine

@@ -168,6 +168,25 @@ TEST_F(RandomSets, CombineLikeOrderedSets) {
   }
 }
 
+// New records add their hits beyond the end of a list, which then keeps its bytes.
+TEST_F(RandomSets, TakeHitsAddedAtTheirEndAsIfWrittenWhole) {
+  for (int round = 0; round < 300; ++round) {
+    const List a = AnyList(), c = AnyList();
+    const uint32_t last = a.empty() ? 0 : a.back().Components()[0];
+    const uint32_t gaps[] = {0, 1, 2, 3, 200, 20000};
+    const uint32_t beyond = last + gaps[Below(std::size(gaps))];
+    List added;
+    for (const Tumbler& position : c) {
+      Tumbler moved = {position.Components()[0] + beyond};
+      for (const uint32_t component : position.Components().subspan(1)) moved.Append(component);
+      added.push_back(moved);
+    }
+    List all;
+    std::ranges::set_union(a, added, std::back_inserter(all));
+    ExpectSet(HitSet::ApplyChanges(SetOf(a), SetOf(added), {}), all);
+  }
+}
+
 TEST_F(RandomSets, CombineWithinRanges) {
   for (int round = 0; round < 500; ++round) {
     const List a = AnyList(), b = AnyList();

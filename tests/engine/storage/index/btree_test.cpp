@@ -52,15 +52,19 @@ TEST_F(BTrees, BehaveLikeASortedMapWhateverTheSizesOfKeysAndEntries) {
       // Long shared prefixes make long separators, and so deep trees.
       const uint32_t key = Below(shape.keys);
       WordRecord record(std::string(key % 5 * shape.key_prefix / 4, 'a') + WordOf(key));
-      ASSERT_EQ(tree_.Find(record), model.contains(record.word));
+      // Half of the changes follow the way that their Find went.
+      BTree::Trail trail;
+      BTree::Trail* const followed = step % 2 ? &trail : nullptr;
+      ASSERT_EQ(tree_.Find(record, followed), model.contains(record.word));
       if (model.contains(record.word)) {
         ASSERT_EQ(record.text, model[record.word]);
       }
       if (Below(3) == 0) {
-        ASSERT_EQ(tree_.Delete(record), model.erase(record.word) == 1);
+        ASSERT_EQ(tree_.Delete(record, followed), model.erase(record.word) == 1);
       } else {
+        const bool known = model.contains(record.word);
         model[record.word] = record.text = std::string(Below(shape.text), 'a' + step % 26);
-        tree_.Put(record);
+        known ? tree_.Put(record, followed) : tree_.Insert(record, followed);
       }
     }
     while (!model.empty()) {

@@ -196,6 +196,16 @@ TEST_F(Layers, ACopiedChainReplacesTheOldOneAndOutlivesItsSource) {
   BlobStream reader;
   reader.OpenRead(category, store_, copy);
   EXPECT_TRUE(std::ranges::equal(reader.Window(), data));
+
+  // A chain that fills its first block or goes beyond it is copied whole.
+  for (const size_t size : {4068, 4069, 12000}) {
+    const Bytes longer = Noise(size);
+    const BlockAddress from = BlobStream::WriteChain(category, memory_, longer);
+    CopyBlockChain(memory_, from, store_, copy, category);
+    FreeBlockChain(memory_, from, category);
+    reader.OpenRead(category, store_, copy);
+    EXPECT_EQ(reader.ReadRest(), longer) << size;
+  }
 }
 
 }  // namespace

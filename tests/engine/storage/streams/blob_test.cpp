@@ -101,6 +101,59 @@ TEST_F(Blobs, ABlockIsSpreadOverTheGapsOfAPage) {
   EXPECT_EQ(Bytes(&page.Data()[6], &page.Data()[6 + expected.size()]), expected);
 }
 
+// Taking a block is one walk over the page, which either takes the room or leaves the page as it
+// was: never in between, where the room of scattered gaps runs out.
+TEST_F(Blobs, APageGivesABlockWhereItCanTakeItAndIsLeftAsItWasWhereNot) {
+  std::vector<BlockAddress> blocks;
+  for (const size_t size : {30, 5, 60, 7, 200, 9, 17, 3000, 11}) {
+    blocks.push_back(WriteBlocks(store_, {}, Bytes(size), CATEGORY));
+  }
+  for (const size_t gap : {0, 2, 4, 6}) Free(blocks[gap]);
+  const uint32_t number = blocks[0].page;
+  int refused = 0;
+  for (size_t size = 1; size < 1500; size += 7) {
+    const LevelGuard undo(store_);
+    const PinnedPage page = Page(number);
+    const Bytes before(page.Data().begin(), page.Data().end());
+    VirtualPage view(page.Data(), number);
+    const bool can_take = view.CanTake(size);
+    EXPECT_EQ(view.AllocBlock(size) != 0, can_take) << size;
+    if (!can_take) {
+      EXPECT_TRUE(std::ranges::equal(page.Data(), before)) << size;
+      ++refused;
+    }
+    EXPECT_TRUE(view.IsTiled()) << size;
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// A list that is written anew goes where the old one was, when its page can take it.
+TEST_F(Blobs, AReplacedChainTakesTheRoomThatItLeaves) {
+  // The last block takes the page off its list, where it stays even once `old` is free.
+  const BlockAddress full = Put(Bytes(3850));
+  const BlockAddress old = WriteBlocks(store_, {}, Noise(60), CATEGORY);
+  ASSERT_EQ(WriteBlocks(store_, {}, Noise(40), CATEGORY).page, full.page);
+  ASSERT_EQ(old.page, full.page);
+  ASSERT_EQ(store_.GetRoot(LIST_HEAD), 0u);
+  const Bytes grown = Noise(50);
+  const BlockAddress replaced = ReplaceBlocks(store_, old, grown, CATEGORY);
+  EXPECT_EQ(replaced, old);
+  EXPECT_EQ(Get(replaced), grown);
+
+  const size_t pages = store_.PageCount();
+  const Bytes larger = Noise(1000);
+  const BlockAddress moved = ReplaceBlocks(store_, replaced, larger, CATEGORY);
+  EXPECT_NE(moved.page, full.page);
+  EXPECT_EQ(Get(moved), larger);
+  EXPECT_EQ(store_.PageCount(), pages + 1);
+
+  const Bytes shorter = Noise(10);
+  const BlockAddress from_long = ReplaceBlocks(store_, Put(Noise(9000)), shorter, CATEGORY);
+  EXPECT_EQ(Get(from_long), shorter);
+  EXPECT_EQ(Get(moved), larger);
+  EXPECT_EQ(store_.PageCount(), pages + 1);  // The long chain's own pages went back.
+}
+
 TEST_F(Blobs, APageIsListedWhileItHasRoom) {
   const BlockAddress large = Put(Bytes(3872));  // Leaves 200 bytes.
   EXPECT_EQ(store_.GetRoot(LIST_HEAD), large.page);
