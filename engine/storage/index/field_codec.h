@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/storage/index/typed_record.h"
 #include "engine/storage/streams/varint.h"
@@ -63,6 +64,55 @@ inline size_t TakeComponentCount(ByteView& in) {
 inline void TakeTumbler(ByteView& in, Tumbler& tumbler) {
   tumbler.Clear();
   for (size_t left = TakeComponentCount(in); left > 0; --left) tumbler.Append(ReadVarint(in));
+}
+
+inline constexpr uint16_t LAST_FORMAT_WITH_O_IN_BASE_LAYER = 15;
+
+// Whether a record of `layer` stores fields of this letter in `form`.
+constexpr bool IsStored(char letter, uint16_t layer, StoredForm form) {
+  if (letter == 'm') return layer == MEMORY_LAYER;
+  if (letter != 'o') return true;
+  return layer != BASE_LAYER || form.format_number <= LAST_FORMAT_WITH_O_IN_BASE_LAYER;
+}
+
+inline BlockAddress TakeAddressIf(bool stored, ByteView& in) {
+  return stored ? ReadBlockAddress(in) : BlockAddress{};
+}
+
+// One field of the packed form, read into its member; a field that the form lacks is cleared.
+template <char LETTER, typename Member>
+void UnpackMember(Member& member, uint16_t layer, StoredForm form, ByteView& in) {
+  constexpr auto among = [](std::string_view letters) {
+    return letters.find(LETTER) != letters.npos;
+  };
+  if constexpr (among("D")) {
+    member = TakeDouble(in);
+  } else if constexpr (among("Llm")) {
+    member = IsStored(LETTER, layer, form) ? Member(ReadVarint(in)) : Member{};
+  } else if constexpr (among("Ss")) {
+    member = Member(ReadVarint16(in));
+  } else if constexpr (among("c")) {
+    member = Member(TakeByte(in));
+  } else if constexpr (among("NPp")) {
+    member = TakeText(in);
+  } else if constexpr (among("Tt")) {
+    TakeTumbler(in, member);
+  } else if constexpr (among("bf")) {
+    const ByteView bytes = TakeBytes(in, ReadVarint(in));
+    member.assign(bytes.begin(), bytes.end());
+  } else if constexpr (among("Rro")) {
+    member = TakeAddressIf(IsStored(LETTER, layer, form), in);
+  } else {
+    static_assert(LETTER == 'i');
+    member.added = ReadBlockAddress(in);
+    member.spare = TakeAddressIf(form.wide_ids, in);
+    member.removed = TakeAddressIf(layer != BASE_LAYER, in);
+  }
+}
+
+template <typename... Fields>
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form) {
+  (UnpackMember<Fields::LETTER>(Fields::MemberIn(record), record.layer, form, packed), ...);
 }
 
 }  // namespace kestrune::engine

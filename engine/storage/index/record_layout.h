@@ -38,6 +38,7 @@
 #include <type_traits>
 
 #include "engine/storage/index/tumbler.h"
+#include "engine/storage/pages/stored_form.h"
 #include "engine/storage/streams/block_address.h"
 #include "platform/system/bytes.h"
 
@@ -75,9 +76,17 @@ struct RecordField {
   std::atomic<ptrdiff_t>* distance;
 };
 
+// Reads the packed fields of a layout into a record of it, and leaves `packed` past them; it is in
+// field_codec.h, which index_record.h brings to each record class. It is made for each layout from
+// its fields, since a scan reads every entry that it passes: so no field is looked up, nor its
+// letter asked, for each one.
+template <typename... Fields>
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form);
+
 // Each layout exists once, so its address is its identity.
 struct RecordLayout {
   std::span<const RecordField> fields;
+  void (*unpack_fields)(TypedRecord& record, ByteView& packed, StoredForm form);
 };
 
 template <typename Member>
@@ -102,11 +111,12 @@ struct Field {
   static constexpr char LETTER = FIELD_LETTER;
   static inline std::atomic<ptrdiff_t> distance{RecordField::UNKNOWN_DISTANCE};
 
-  static void* Locate(TypedRecord& record) {
+  static auto& MemberIn(TypedRecord& record) {
     auto& member = (MemberOf(record, MEMBER).*....*INNER_MEMBERS);
     static_assert(SuitsLetter<std::remove_reference_t<decltype(member)>>(LETTER));
-    return &member;
+    return member;
   }
+  static void* Locate(TypedRecord& record) { return &MemberIn(record); }
 
  private:
   template <typename Class, typename Member>
@@ -120,6 +130,6 @@ inline constexpr RecordField FIELDS_OF_LAYOUT[] = {
     {Fields::LETTER, &Fields::Locate, &Fields::distance}...};
 
 template <typename... Fields>
-inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>};
+inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>, &UnpackFields<Fields...>};
 
 }  // namespace kestrune::engine
