@@ -76,17 +76,20 @@ struct RecordField {
   std::atomic<ptrdiff_t>* distance;
 };
 
-// Reads the packed fields of a layout into a record of it, and leaves `packed` past them; it is in
-// field_codec.h, which index_record.h brings to each record class. It is made for each layout from
-// its fields, since a scan reads every entry that it passes: so no field is looked up, nor its
-// letter asked, for each one.
+// Read the packed fields of a layout into a record of it, leaving `packed` past them, and order a
+// record's key against a packed one. They are in field_codec.h, which index_record.h brings to each
+// record class, and are made for each layout from its fields, since a scan reads and compares every
+// entry that it passes: so no field is looked up, nor its letter asked, for each one.
 template <typename... Fields>
 void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form);
+template <typename... Fields>
+int CompareKeyFields(const TypedRecord& record, ByteView packed);
 
 // Each layout exists once, so its address is its identity.
 struct RecordLayout {
   std::span<const RecordField> fields;
   void (*unpack_fields)(TypedRecord& record, ByteView& packed, StoredForm form);
+  int (*compare_key)(const TypedRecord& record, ByteView packed);
 };
 
 template <typename Member>
@@ -130,6 +133,7 @@ inline constexpr RecordField FIELDS_OF_LAYOUT[] = {
     {Fields::LETTER, &Fields::Locate, &Fields::distance}...};
 
 template <typename... Fields>
-inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>, &UnpackFields<Fields...>};
+inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>, &UnpackFields<Fields...>,
+                                     &CompareKeyFields<Fields...>};
 
 }  // namespace kestrune::engine
