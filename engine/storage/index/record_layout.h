@@ -1,4 +1,4 @@
-// Describes the fields of a record class to the one codec that packs, compares and copies them all.
+// Describes the fields of a record class to the codec that packs, reads, compares and copies them.
 //
 //   class WordEntry : public IndexRecord {
 //    public:
