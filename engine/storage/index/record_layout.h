@@ -71,8 +71,8 @@ struct RecordField {
   char letter;
   void* (*locate)(TypedRecord& record);
   // From the record to the field: the same in every record of the class, so `locate` is asked
-  // once. The codec reaches each field of every entry that it reads, and a call for each of them
-  // costs more than the rest of the work.
+  // once. The codec reaches each field of every entry that it packs or copies, and a call for each
+  // of them costs more than the rest of the work.
   std::atomic<ptrdiff_t>* distance;
 };
 
