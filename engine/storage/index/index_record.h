@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/storage/index/btree.h"
+#include "engine/storage/index/field_codec.h"  // Each record class's layout reads its fields with it.
 #include "engine/storage/index/typed_record.h"
 #include "engine/storage/pages/page_store.h"
 #include "engine/storage/support/engine_object.h"

@@ -1,4 +1,4 @@
-// Describes the fields of a record class to the one codec that packs, compares and copies them all.
+// Describes the fields of a record class to the codec that packs, reads, compares and copies them.
 //
 //   class WordEntry : public IndexRecord {
 //    public:
@@ -38,6 +38,7 @@
 #include <type_traits>
 
 #include "engine/storage/index/tumbler.h"
+#include "engine/storage/pages/stored_form.h"
 #include "engine/storage/streams/block_address.h"
 #include "platform/system/bytes.h"
 
@@ -70,14 +71,25 @@ struct RecordField {
   char letter;
   void* (*locate)(TypedRecord& record);
   // From the record to the field: the same in every record of the class, so `locate` is asked
-  // once. The codec reaches each field of every entry that it reads, and a call for each of them
-  // costs more than the rest of the work.
+  // once. The codec reaches each field of every entry that it packs or copies, and a call for each
+  // of them costs more than the rest of the work.
   std::atomic<ptrdiff_t>* distance;
 };
+
+// Read the packed fields of a layout into a record of it, leaving `packed` past them, and order a
+// record's key against a packed one. They are in field_codec.h, which index_record.h brings to each
+// record class, and are made for each layout from its fields, since a scan reads and compares every
+// entry that it passes: so no field is looked up, nor its letter asked, for each one.
+template <typename... Fields>
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form);
+template <typename... Fields>
+int CompareKeyFields(const TypedRecord& record, ByteView packed);
 
 // Each layout exists once, so its address is its identity.
 struct RecordLayout {
   std::span<const RecordField> fields;
+  void (*unpack_fields)(TypedRecord& record, ByteView& packed, StoredForm form);
+  int (*compare_key)(const TypedRecord& record, ByteView packed);
 };
 
 template <typename Member>
@@ -102,11 +114,12 @@ struct Field {
   static constexpr char LETTER = FIELD_LETTER;
   static inline std::atomic<ptrdiff_t> distance{RecordField::UNKNOWN_DISTANCE};
 
-  static void* Locate(TypedRecord& record) {
+  static auto& MemberIn(TypedRecord& record) {
     auto& member = (MemberOf(record, MEMBER).*....*INNER_MEMBERS);
     static_assert(SuitsLetter<std::remove_reference_t<decltype(member)>>(LETTER));
-    return &member;
+    return member;
   }
+  static void* Locate(TypedRecord& record) { return &MemberIn(record); }
 
  private:
   template <typename Class, typename Member>
@@ -120,6 +133,7 @@ inline constexpr RecordField FIELDS_OF_LAYOUT[] = {
     {Fields::LETTER, &Fields::Locate, &Fields::distance}...};
 
 template <typename... Fields>
-inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>};
+inline constexpr RecordLayout LAYOUT{FIELDS_OF_LAYOUT<Fields...>, &UnpackFields<Fields...>,
+                                     &CompareKeyFields<Fields...>};
 
 }  // namespace kestrune::engine

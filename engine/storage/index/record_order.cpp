@@ -7,38 +7,6 @@
 namespace kestrune::engine {
 namespace {
 
-template <typename Value>
-int Order(Value a, Value b) {
-  if (a == b) return 0;
-  return a < b ? -1 : 1;
-}
-
-// Only a damaged file holds a NaN. It sorts last: a key beyond itself would never end a walk.
-int Order(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) - std::isnan(b);
-  return Order<double>(a, b);
-}
-
-int32_t TakeSigned(ByteView& in) { return static_cast<int32_t>(ReadVarint(in)); }
-
-// These three stop at the first difference, and leave their input past the field only when there
-// is none. Most probes of a search end at the first byte or two.
-
-int CompareText(const std::string& text, ByteView& in) {
-  for (const char* own = text.c_str();; ++own) {
-    const int difference = static_cast<uint8_t>(*own) - TakeByte(in);
-    if (difference != 0 || *own == '\0') return difference;
-  }
-}
-
-int CompareTumbler(const Tumbler& tumbler, ByteView& in) {
-  const size_t count = TakeComponentCount(in);
-  for (size_t i = 0; i < std::min(count, tumbler.Count()); ++i) {
-    if (const int order = Order(tumbler[i], ReadVarint(in))) return order;
-  }
-  return Order(tumbler.Count(), count);
-}
-
 int ComparePackedTumblers(ByteView& a, ByteView& b) {
   const size_t a_count = TakeComponentCount(a);
   const size_t b_count = TakeComponentCount(b);
@@ -66,22 +34,7 @@ ByteView TakeKeyField(char letter, ByteView& in) {
 
 }  // namespace
 
-int TypedRecord::Compare(ByteView packed) const {
-  for (const RecordField& field : layout_->fields) {
-    const auto own = [&] { return FieldRef(field, *this); };
-    int order;
-    switch (field.letter) {
-      case 'D':           order = Order(own().Get<double>(), TakeDouble(packed)); break;
-      case 'L':           order = Order(own().Get<int32_t>(), TakeSigned(packed)); break;
-      case 'S':           order = Order(own().Get<uint16_t>(), ReadVarint16(packed)); break;
-      case 'N': case 'P': order = CompareText(own().As<std::string>(), packed); break;
-      case 'T':           order = CompareTumbler(own().As<Tumbler>(), packed); break;
-      default:            return 0;
-    }
-    if (order != 0) return order;
-  }
-  return 0;
-}
+int TypedRecord::Compare(ByteView packed) const { return layout_->compare_key(*this, packed); }
 
 int TypedRecord::CompareSeparator(ByteView a, ByteView b) const {
   for (const RecordField& field : layout_->fields) {

@@ -7,15 +7,7 @@
 namespace kestrune::engine {
 namespace {
 
-constexpr uint16_t LAST_FORMAT_WITH_O_IN_BASE_LAYER = 15;
 constexpr std::string_view LETTERS_THAT_END_A_KEY_COPY = "ciRropst";
-
-// Whether a record of `layer` stores fields of this letter in `form`.
-bool IsStored(char letter, uint16_t layer, StoredForm form) {
-  if (letter == 'm') return layer == MEMORY_LAYER;
-  if (letter != 'o') return true;
-  return layer != BASE_LAYER || form.format_number <= LAST_FORMAT_WITH_O_IN_BASE_LAYER;
-}
 
 // Calls visit(address, category) for each address that a record of `layer` stores in the field.
 template <typename Visit>
@@ -61,27 +53,6 @@ void CopyField(char letter, FieldRef from, FieldRef to) {
     case 'T': case 't':           to.As<Tumbler>() = from.As<Tumbler>(); break;
     case 'b': case 'f':           to.As<Bytes>() = from.As<Bytes>(); break;
     default:                      ClearAddresses(letter, to);
-  }
-}
-
-void UnpackField(char letter, FieldRef field, uint16_t layer, StoredForm form, ByteView& in) {
-  switch (letter) {
-    case 'D':                     field.Set(TakeDouble(in)); break;
-    case 'L': case 'l': case 'm': field.Set(ReadVarint(in)); break;
-    case 'S': case 's':           field.Set(ReadVarint16(in)); break;
-    case 'c':                     field.Set(TakeByte(in)); break;
-    case 'N': case 'P': case 'p': field.As<std::string>() = TakeText(in); break;
-    case 'T': case 't':           TakeTumbler(in, field.As<Tumbler>()); break;
-    case 'b': case 'f': {
-      const ByteView bytes = TakeBytes(in, ReadVarint(in));
-      field.As<Bytes>().assign(bytes.begin(), bytes.end());
-      break;
-    }
-    default:
-      ClearAddresses(letter, field);
-      ForEachAddress(letter, field, layer, form, [&](BlockAddress& address, BlockCategory) {
-        address = ReadBlockAddress(in);
-      });
   }
 }
 
@@ -168,13 +139,7 @@ Bytes TypedRecord::Pack(StoredForm form) const {
 }
 
 void TypedRecord::Unpack(ByteView packed, StoredForm form) {
-  for (const RecordField& field : layout_->fields) {
-    if (IsStored(field.letter, layer, form)) {
-      UnpackField(field.letter, {field, *this}, layer, form, packed);
-    } else {
-      ClearField(field.letter, {field, *this});
-    }
-  }
+  layout_->unpack_fields(*this, packed, form);
   flags = layer == BASE_LAYER ? 0 : TakeByte(packed);
 }
 

@@ -23,7 +23,9 @@ BlobStream::~BlobStream() {
 }
 
 void BlobStream::Open(BlockCategory category, PageStore& store, PageAccess access) {
-  Close();
+  // A closed stream holds nothing: a reader that opens one record after another closes each once.
+  if (IsOpen()) Close();
+  discard_on_close_ = false;
   store_ = &store;
   category_ = category;
   access_ = access;
