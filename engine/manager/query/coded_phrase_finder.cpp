@@ -55,8 +55,9 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
         (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
   }
 
-  for (size_t code = 1; code < table_size_; ++code) {
-    const WordDictionary::Entry& literal = dictionary.Entries()[code];
+  const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
+  for (size_t code = 1; code < LiteralCodeEnd(); ++code) {
+    const WordDictionary::Entry& literal = entries[code];
     Action& action = actions_[code];
     action = literal.marker_bit;
     if (literal.length != 0) {
@@ -66,7 +67,9 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       if (protocol::IsTextByte(byte) && rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
       action |= IS_BYTE;
     }
-    const WordDictionary::Entry& word = dictionary.Entries()[table_size_ + code];
+  }
+  for (size_t code = 1; code < table_size_; ++code) {
+    const WordDictionary::Entry& word = entries[table_size_ + code];
     if (!word.is_word) continue;
     Action letters = word.length != 0 ? ALWAYS_IN_WORD | SAME_IN_EVERY_FORM : SAME_IN_EVERY_FORM;
     for (size_t at = 0; at < word.length; ++at) {
@@ -84,31 +87,44 @@ void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts)
   const uint8_t* const lower = language_.LowerCaseMap().data();
   std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
   for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
-  for (size_t code = 1; code < table_size_; ++code) {
-    const WordDictionary::Entry& literal = dictionary_.Entries()[code];
+  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
+  // that lie beyond them.
+  const auto note_stops = [this](size_t code, bool word_mode, Action action) {
+    const size_t bit = code * 2 + word_mode;
+    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
+  };
+  const std::span<const WordDictionary::Entry> entries = dictionary_.Entries();
+  for (size_t code = 1; code < LiteralCodeEnd(); ++code) {
+    const WordDictionary::Entry& literal = entries[code];
+    Action& action = actions_[code];
     if (literal.length != 0 && begins[lower[static_cast<uint8_t>(literal.letters[0])]]) {
-      actions_[code] |= MAY_BEGIN;
+      action |= MAY_BEGIN;
     }
-    const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
+    note_stops(code, false, action);
+  }
+  for (size_t code = 1; code < table_size_; ++code) {
+    const WordDictionary::Entry& word = entries[table_size_ + code];
     if (!word.is_word) continue;
     Action& action = actions_[table_size_ + 1 + code];
-    if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
-    const bool same = action & SAME_IN_EVERY_FORM;
-    if (same && !begins[lower[static_cast<uint8_t>(word.letters[0])]]) continue;
-    for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
-      if (form != AS_STORED && same) break;
-      std::array<char, TextModel::MAX_WORD_WIDTH> letters;
-      const std::string_view spelled = Spell(word, form, letters);
-      for (const std::string_view text : first_texts) {
-        if (text == spelled) action |= MAY_BEGIN;
-        if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
-      }
-    }
+    NoteWord(word, action, begins);
+    note_stops(code, true, action);
   }
-  for (size_t code = 0; code <= table_size_; ++code) {
-    for (const bool word_mode : {false, true}) {
-      const size_t bit = code * 2 + word_mode;
-      if (ActionOf(word_mode, code) & STOPS) stops_[bit / 64] |= uint64_t{1} << bit % 64;
+}
+
+// Whether a dictionary word may begin the first word, or grow into it.
+void CodedPhraseFinder::NoteWord(const WordDictionary::Entry& word, Action& action,
+                                 const std::array<bool, 256>& begins) const {
+  const uint8_t* const lower = language_.LowerCaseMap().data();
+  if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
+  const bool same = action & SAME_IN_EVERY_FORM;
+  if (same && !begins[lower[static_cast<uint8_t>(word.letters[0])]]) return;
+  for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
+    if (form != AS_STORED && same) break;
+    std::array<char, TextModel::MAX_WORD_WIDTH> letters;
+    const std::string_view spelled = Spell(word, form, letters);
+    for (const std::string_view text : first_texts_) {
+      if (text == spelled) action |= MAY_BEGIN;
+      if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
     }
   }
 }

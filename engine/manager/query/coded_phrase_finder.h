@@ -4,6 +4,7 @@
 // Whatever the walk cannot judge as the full scan would is left to it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +100,10 @@ class CodedPhraseFinder {
                     const Language& language);
 
   void NoteWords(std::span<const std::string_view> first_texts);
+  void NoteWord(const WordDictionary::Entry& word, Action& action,
+                const std::array<bool, 256>& begins) const;
+  // Literal bytes and markers have the codes below this; the literal table is empty beyond.
+  size_t LiteralCodeEnd() const { return std::min(table_size_, TextModel::LITERAL_CODE_COUNT); }
   Action ActionOf(bool word_mode, uint16_t code) const {
     return actions_[word_mode * (table_size_ + 1) + std::min<size_t>(code, table_size_)];
   }
