@@ -29,19 +29,22 @@ std::optional<CodedPhraseFinder> CodedPhraseFinder::For(const Phrase& phrase, ui
       !dictionary.Model().Rule().IsNeverInWord(' ')) {
     return std::nullopt;
   }
-  CodedPhraseFinder finder(phrase, dictionary, language);
-  finder.NoteWords(*first);
-  return finder;
+  return CodedPhraseFinder(phrase, *first, dictionary, language);
 }
 
-CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
-                                     const Language& language)
+// A word of the first text begins with a literal byte that lowers to its first letter, or with a
+// dictionary word whose letters, in some form, begin it. A dictionary word whose letters are not
+// all bound to words may hold the beginning of a word anywhere.
+CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
+                                     std::span<const std::string_view> first_texts,
+                                     const WordDictionary& dictionary, const Language& language)
     : phrase_(phrase),
       dictionary_(dictionary),
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
       stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
+      first_texts_(first_texts.begin(), first_texts.end()),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
@@ -54,6 +57,14 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
     classes[byte] =
         (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
   }
+  std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
+  for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
+  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
+  // that lie beyond them.
+  const auto note_stops = [this](size_t code, bool word_mode, Action action) {
+    const size_t bit = code * 2 + word_mode;
+    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
+  };
 
   const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
   for (size_t code = 1; code < LiteralCodeEnd(); ++code) {
@@ -65,8 +76,10 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       if (!protocol::IsTextByte(byte)) action |= NOT_TEXT;
       if (protocol::IsTextByte(byte) && rule.IsNeverInWord(byte)) action |= ENDS_WORDS;
       if (protocol::IsTextByte(byte) && rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
+      if (begins[lower[byte]]) action |= MAY_BEGIN;
       action |= IS_BYTE;
     }
+    note_stops(code, false, action);
   }
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& word = entries[table_size_ + code];
@@ -75,37 +88,8 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
     for (size_t at = 0; at < word.length; ++at) {
       letters &= classes[static_cast<uint8_t>(word.letters[at])];
     }
-    actions_[table_size_ + 1 + code] = IS_WORD | letters;
-  }
-}
-
-// A word of the first text begins with a literal byte that lowers to its first letter, or with a
-// dictionary word whose letters, in some form, begin it. A dictionary word whose letters are not
-// all bound to words may hold the beginning of a word anywhere.
-void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts) {
-  first_texts_.assign(first_texts.begin(), first_texts.end());
-  const uint8_t* const lower = language_.LowerCaseMap().data();
-  std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
-  for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
-  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
-  // that lie beyond them.
-  const auto note_stops = [this](size_t code, bool word_mode, Action action) {
-    const size_t bit = code * 2 + word_mode;
-    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
-  };
-  const std::span<const WordDictionary::Entry> entries = dictionary_.Entries();
-  for (size_t code = 1; code < LiteralCodeEnd(); ++code) {
-    const WordDictionary::Entry& literal = entries[code];
-    Action& action = actions_[code];
-    if (literal.length != 0 && begins[lower[static_cast<uint8_t>(literal.letters[0])]]) {
-      action |= MAY_BEGIN;
-    }
-    note_stops(code, false, action);
-  }
-  for (size_t code = 1; code < table_size_; ++code) {
-    const WordDictionary::Entry& word = entries[table_size_ + code];
-    if (!word.is_word) continue;
     Action& action = actions_[table_size_ + 1 + code];
+    action = IS_WORD | letters;
     NoteWord(word, action, begins);
     note_stops(code, true, action);
   }

@@ -96,10 +96,9 @@ class CodedPhraseFinder {
   // So many codes at most are walked back from a place to learn what stands before it.
   static constexpr size_t MAX_WALK_BACK = 256;
 
-  CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
-                    const Language& language);
+  CodedPhraseFinder(const Phrase& phrase, std::span<const std::string_view> first_texts,
+                    const WordDictionary& dictionary, const Language& language);
 
-  void NoteWords(std::span<const std::string_view> first_texts);
   void NoteWord(const WordDictionary::Entry& word, Action& action,
                 const std::array<bool, 256>& begins) const;
   // Literal bytes and markers have the codes below this; the literal table is empty beyond.
