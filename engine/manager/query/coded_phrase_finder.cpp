@@ -88,29 +88,32 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
     for (size_t at = 0; at < word.length; ++at) {
       letters &= classes[static_cast<uint8_t>(word.letters[at])];
     }
-    Action& action = actions_[table_size_ + 1 + code];
-    action = IS_WORD | letters;
-    NoteWord(word, action, begins);
+    Action action = IS_WORD | letters;
+    if (!(letters & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
+    // A word that lowers alike in every form is spelled only where its first letter may begin.
+    if (!(letters & SAME_IN_EVERY_FORM) || begins[lower[static_cast<uint8_t>(word.letters[0])]]) {
+      action |= BeginningsOf(word, letters & SAME_IN_EVERY_FORM);
+    }
+    actions_[table_size_ + 1 + code] = action;
     note_stops(code, true, action);
   }
 }
 
-// Whether a dictionary word may begin the first word, or grow into it.
-void CodedPhraseFinder::NoteWord(const WordDictionary::Entry& word, Action& action,
-                                 const std::array<bool, 256>& begins) const {
-  const uint8_t* const lower = language_.LowerCaseMap().data();
-  if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
-  const bool same = action & SAME_IN_EVERY_FORM;
-  if (same && !begins[lower[static_cast<uint8_t>(word.letters[0])]]) return;
+// Whether a dictionary word, in a form that the reader writes, is the first word or may grow into
+// it: MAY_BEGIN, MAY_GROW or both.
+CodedPhraseFinder::Action CodedPhraseFinder::BeginningsOf(const WordDictionary::Entry& word,
+                                                          bool same_in_every_form) const {
+  Action beginnings = 0;
   for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
-    if (form != AS_STORED && same) break;
+    if (form != AS_STORED && same_in_every_form) break;
     std::array<char, TextModel::MAX_WORD_WIDTH> letters;
     const std::string_view spelled = Spell(word, form, letters);
     for (const std::string_view text : first_texts_) {
-      if (text == spelled) action |= MAY_BEGIN;
-      if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
+      if (text == spelled) beginnings |= MAY_BEGIN;
+      if (text.size() > spelled.size() && text.starts_with(spelled)) beginnings |= MAY_GROW;
     }
   }
+  return beginnings;
 }
 
 // A dictionary word's letters as the reader writes them in `form`, lowered as the scan lowers them.

@@ -99,8 +99,7 @@ class CodedPhraseFinder {
   CodedPhraseFinder(const Phrase& phrase, std::span<const std::string_view> first_texts,
                     const WordDictionary& dictionary, const Language& language);
 
-  void NoteWord(const WordDictionary::Entry& word, Action& action,
-                const std::array<bool, 256>& begins) const;
+  Action BeginningsOf(const WordDictionary::Entry& word, bool same_in_every_form) const;
   // Literal bytes and markers have the codes below this; the literal table is empty beyond.
   size_t LiteralCodeEnd() const { return std::min(table_size_, TextModel::LITERAL_CODE_COUNT); }
   Action ActionOf(bool word_mode, uint16_t code) const {
