@@ -29,19 +29,22 @@ std::optional<CodedPhraseFinder> CodedPhraseFinder::For(const Phrase& phrase, ui
       !dictionary.Model().Rule().IsNeverInWord(' ')) {
     return std::nullopt;
   }
-  CodedPhraseFinder finder(phrase, dictionary, language);
-  finder.NoteWords(*first);
-  return finder;
+  return CodedPhraseFinder(phrase, *first, dictionary, language);
 }
 
-CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
-                                     const Language& language)
+// A word of the first text begins with a literal byte that lowers to its first letter, or with a
+// dictionary word whose letters, in some form, begin it. A dictionary word whose letters are not
+// all bound to words may hold the beginning of a word anywhere.
+CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
+                                     std::span<const std::string_view> first_texts,
+                                     const WordDictionary& dictionary, const Language& language)
     : phrase_(phrase),
       dictionary_(dictionary),
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
       stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
+      first_texts_(first_texts.begin(), first_texts.end()),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
@@ -54,9 +57,18 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
     classes[byte] =
         (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
   }
+  std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
+  for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
+  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
+  // that lie beyond them.
+  const auto note_stops = [this](size_t code, bool word_mode, Action action) {
+    const size_t bit = code * 2 + word_mode;
+    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
+  };
 
-  for (size_t code = 1; code < table_size_; ++code) {
-    const WordDictionary::Entry& literal = dictionary.Entries()[code];
+  const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
+  for (size_t code = 1; code < LiteralCodeEnd(); ++code) {
+    const WordDictionary::Entry& literal = entries[code];
     Action& action = actions_[code];
     action = literal.marker_bit;
     if (literal.length != 0) {
@@ -64,53 +76,44 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase, const WordDictionary&
       if (!protocol::IsTextByte(byte)) action |= NOT_TEXT;
       if (protocol::IsTextByte(byte) && rule.IsNeverInWord(byte)) action |= ENDS_WORDS;
       if (protocol::IsTextByte(byte) && rule.IsAlwaysInWord(byte)) action |= ALWAYS_IN_WORD;
+      if (begins[lower[byte]]) action |= MAY_BEGIN;
       action |= IS_BYTE;
     }
-    const WordDictionary::Entry& word = dictionary.Entries()[table_size_ + code];
+    note_stops(code, false, action);
+  }
+  for (size_t code = 1; code < table_size_; ++code) {
+    const WordDictionary::Entry& word = entries[table_size_ + code];
     if (!word.is_word) continue;
     Action letters = word.length != 0 ? ALWAYS_IN_WORD | SAME_IN_EVERY_FORM : SAME_IN_EVERY_FORM;
     for (size_t at = 0; at < word.length; ++at) {
       letters &= classes[static_cast<uint8_t>(word.letters[at])];
     }
-    actions_[table_size_ + 1 + code] = IS_WORD | letters;
+    Action action = IS_WORD | letters;
+    if (!(letters & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
+    // A word that lowers alike in every form is spelled only where its first letter may begin.
+    if (!(letters & SAME_IN_EVERY_FORM) || begins[lower[static_cast<uint8_t>(word.letters[0])]]) {
+      action |= BeginningsOf(word, letters & SAME_IN_EVERY_FORM);
+    }
+    actions_[table_size_ + 1 + code] = action;
+    note_stops(code, true, action);
   }
 }
 
-// A word of the first text begins with a literal byte that lowers to its first letter, or with a
-// dictionary word whose letters, in some form, begin it. A dictionary word whose letters are not
-// all bound to words may hold the beginning of a word anywhere.
-void CodedPhraseFinder::NoteWords(std::span<const std::string_view> first_texts) {
-  first_texts_.assign(first_texts.begin(), first_texts.end());
-  const uint8_t* const lower = language_.LowerCaseMap().data();
-  std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
-  for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
-  for (size_t code = 1; code < table_size_; ++code) {
-    const WordDictionary::Entry& literal = dictionary_.Entries()[code];
-    if (literal.length != 0 && begins[lower[static_cast<uint8_t>(literal.letters[0])]]) {
-      actions_[code] |= MAY_BEGIN;
-    }
-    const WordDictionary::Entry& word = dictionary_.Entries()[table_size_ + code];
-    if (!word.is_word) continue;
-    Action& action = actions_[table_size_ + 1 + code];
-    if (!(action & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
-    const bool same = action & SAME_IN_EVERY_FORM;
-    if (same && !begins[lower[static_cast<uint8_t>(word.letters[0])]]) continue;
-    for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
-      if (form != AS_STORED && same) break;
-      std::array<char, TextModel::MAX_WORD_WIDTH> letters;
-      const std::string_view spelled = Spell(word, form, letters);
-      for (const std::string_view text : first_texts) {
-        if (text == spelled) action |= MAY_BEGIN;
-        if (text.size() > spelled.size() && text.starts_with(spelled)) action |= MAY_GROW;
-      }
+// Whether a dictionary word, in a form that the reader writes, is the first word or may grow into
+// it: MAY_BEGIN, MAY_GROW or both.
+CodedPhraseFinder::Action CodedPhraseFinder::BeginningsOf(const WordDictionary::Entry& word,
+                                                          bool same_in_every_form) const {
+  Action beginnings = 0;
+  for (const Form form : {AS_STORED, CAPITALISED, IN_CAPITALS}) {
+    if (form != AS_STORED && same_in_every_form) break;
+    std::array<char, TextModel::MAX_WORD_WIDTH> letters;
+    const std::string_view spelled = Spell(word, form, letters);
+    for (const std::string_view text : first_texts_) {
+      if (text == spelled) beginnings |= MAY_BEGIN;
+      if (text.size() > spelled.size() && text.starts_with(spelled)) beginnings |= MAY_GROW;
     }
   }
-  for (size_t code = 0; code <= table_size_; ++code) {
-    for (const bool word_mode : {false, true}) {
-      const size_t bit = code * 2 + word_mode;
-      if (ActionOf(word_mode, code) & STOPS) stops_[bit / 64] |= uint64_t{1} << bit % 64;
-    }
-  }
+  return beginnings;
 }
 
 // A dictionary word's letters as the reader writes them in `form`, lowered as the scan lowers them.

@@ -4,6 +4,7 @@
 // Whatever the walk cannot judge as the full scan would is left to it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -95,10 +96,12 @@ class CodedPhraseFinder {
   // So many codes at most are walked back from a place to learn what stands before it.
   static constexpr size_t MAX_WALK_BACK = 256;
 
-  CodedPhraseFinder(const Phrase& phrase, const WordDictionary& dictionary,
-                    const Language& language);
+  CodedPhraseFinder(const Phrase& phrase, std::span<const std::string_view> first_texts,
+                    const WordDictionary& dictionary, const Language& language);
 
-  void NoteWords(std::span<const std::string_view> first_texts);
+  Action BeginningsOf(const WordDictionary::Entry& word, bool same_in_every_form) const;
+  // Literal bytes and markers have the codes below this; the literal table is empty beyond.
+  size_t LiteralCodeEnd() const { return std::min(table_size_, TextModel::LITERAL_CODE_COUNT); }
   Action ActionOf(bool word_mode, uint16_t code) const {
     return actions_[word_mode * (table_size_ + 1) + std::min<size_t>(code, table_size_)];
   }
