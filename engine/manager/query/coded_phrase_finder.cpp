@@ -263,7 +263,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
       if (length != 0) return literal_word();
       cursor.behind_letters = false;
     } else if (action & MARKER_BITS) {
-      if (length != 0) return action & NO_BLANK ? Step::UNDECIDED : literal_word();
+      if (length != 0) return MarkersEndLetters(cursor.next) ? literal_word() : Step::UNDECIDED;
       markers |= action & MARKER_BITS;
     } else {
       // A letter behind a dictionary word or behind markers, or a byte whose place in a word
@@ -330,6 +330,21 @@ bool CodedPhraseFinder::PartsWords(size_t at) {
   const bool word_follows =
       !Ends(next + 1) && codes_[next + 1] != 0 && ActionOf(true, codes_[next + 1]) & IS_WORD;
   return word_follows && !(markers & NO_BLANK) && rule.IsNeverInWordBefore(byte, ' ');
+}
+
+// Whether letters end at the markers from `at` on. The reader holds markers for the next dictionary
+// word, so letters that follow them join those before; a dictionary word stands behind its blank
+// unless the markers say otherwise.
+bool CodedPhraseFinder::MarkersEndLetters(size_t at) {
+  uint8_t markers = 0;
+  for (; !Ends(at); ++at) {
+    if (codes_[at] == 0) return !(markers & NO_BLANK);
+    const Action action = ActionOf(false, codes_[at]);
+    if (action & ENDS_WORDS) return true;
+    if (!(action & MARKER_BITS)) return false;
+    markers |= action & MARKER_BITS;
+  }
+  return true;
 }
 
 // Whether the literal letters from `at` on part from every text of the first word, or end before

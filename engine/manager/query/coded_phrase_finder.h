@@ -125,6 +125,7 @@ class CodedPhraseFinder {
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
   bool InsideShortWord(size_t at) const;
   bool LettersFollow(size_t word);
+  bool MarkersEndLetters(size_t at);
   // A literal byte that belongs to words or not by its neighbours.
   static bool DependsOnNeighbours(Action action) {
     return action & IS_BYTE && !(action & (ENDS_WORDS | ALWAYS_IN_WORD | NOT_TEXT));

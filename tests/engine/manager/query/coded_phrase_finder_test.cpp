@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/manager/content/code_stream.h"
 #include "engine/manager/content/content_scanner.h"
 #include "engine/manager/content/record_reader.h"
 #include "engine/manager/content/record_writer.h"
@@ -197,6 +198,49 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
     if (test.verdict != Verdict::UNDECIDED) {
       EXPECT_EQ(FullScanHolds(address, phrase), test.verdict == Verdict::HOLDS) << test.text;
     }
+  }
+}
+
+// Records that the writer does not make but a reader must take as written: the reader holds markers
+// for the next dictionary word, so letters on either side of them are one word.
+TEST_F(CodedPhrase, JoinsLettersOnBothSidesOfMarkers) {
+  const TextModel& model = dictionary_.Model();
+  const auto literals = [&](std::string_view text) {
+    std::vector<uint16_t> codes;
+    for (const char c : text) codes.push_back(model.LiteralCode(static_cast<uint8_t>(c)));
+    return codes;
+  };
+  const uint16_t toggle = 0, of = *dictionary_.CodeOfWord("of");
+  const uint16_t capitalised = model.LiteralCode(MARKER_CAPITALISED);
+  struct Case {
+    std::vector<uint16_t> after_of;
+    Verdict verdict;
+  };
+  const auto then = [](std::vector<uint16_t> codes, std::initializer_list<uint16_t> more) {
+    codes.insert(codes.end(), more);
+    return codes;
+  };
+  const std::vector<uint16_t> ab = literals(" ab"), cd = literals("cd");
+  const Case cases[] = {
+      {then(ab, {capitalised, cd[0], cd[1]}), Verdict::LACKS},  // " of abCd" reads " of abcd".
+      {then(ab, {capitalised, toggle, of}), Verdict::HOLDS},    // " of ab Of"
+      {then(ab, {capitalised}), Verdict::HOLDS},                // Markers with nothing to mark.
+  };
+  PhraseNode nodes[] = {{protocol::QN_WORD, TEXT_ITEM, "of"},
+                        {protocol::QN_WORD, TEXT_ITEM, "ab"},
+                        {protocol::QN_AND, 0, {}}};
+  const Phrase phrase(nodes, language_);
+  for (const Case& test : cases) {
+    CodeStream codes;
+    codes.OpenForWriting(store_);
+    codes.WriteCode(toggle);
+    codes.WriteCode(of);
+    codes.WriteCode(toggle);
+    codes.WriteCodes(test.after_of);
+    const BlockAddress address = codes.Flush();
+    EXPECT_EQ(FullScanHolds(address, phrase), test.verdict == Verdict::HOLDS);
+    EXPECT_NE(Judge(address, phrase),
+              test.verdict == Verdict::HOLDS ? Verdict::LACKS : Verdict::HOLDS);
   }
 }
 
