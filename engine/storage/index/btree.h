@@ -42,8 +42,9 @@ class BTree {
     size_t size_ = 0;
   };
 
-  // Where a Find went, so that a change of that entry can follow without a second descent. A
-  // change to the tree, by anyone, leaves it wrong: only the change that follows may use it.
+  // Where a Find went, down to the place in the leaf, so that a change of that entry can follow
+  // without a second descent or search. A change to the tree, by anyone, leaves it wrong: only the
+  // change that follows may use it.
   struct Trail {
     uint32_t root = 0;  // 0 before any Find.
     uint32_t leaf = 0;
