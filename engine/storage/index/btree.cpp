@@ -138,18 +138,24 @@ bool BTree::Find(TypedRecord& record, Trail* trail) const {
   trail->root = root_;
   trail->leaf = leaf.Number();
   const auto [index, comparison] = LeafPage(leaf.Data()).Search(record);
+  trail->index = index;
+  trail->comparison = comparison;
   if (comparison != 0) return false;
   record.Unpack(LeafPage(leaf.Data()).Entry(index), store_.Form());
   return true;
 }
 
 // The leaf that a trail names holds the record's place as long as the tree has kept its root.
-PinnedPage BTree::FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path) const {
-  if (!trail || trail->root != root_) return DescendTo(record, path);
+bool BTree::FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path,
+                            PinnedPage& leaf) const {
+  if (!trail || trail->root != root_) {
+    leaf = DescendTo(record, path);
+    return false;
+  }
   path = trail->path;
-  PinnedPage leaf(store_, PageAccess::READ, trail->leaf);
+  leaf = PinnedPage(store_, PageAccess::READ, trail->leaf);
   CheckSound(DiskPage(leaf.Data()).Kind() == PageKind::BTREE_LEAF);
-  return leaf;
+  return true;
 }
 
 void BTree::Store(const TypedRecord& record, bool replace, const Trail* trail) {
@@ -165,10 +171,15 @@ void BTree::Store(const TypedRecord& record, bool replace, const Trail* trail) {
   }
 
   Path path;
-  PinnedPage page = FollowOrDescend(record, trail, path);
+  PinnedPage page;
+  const bool followed = FollowOrDescend(record, trail, path, page);
+  const uint8_t* const read = page.Data().data();
   PinLeafForWriting(store_, page, record);
   LeafPage leaf(page.Data());
-  auto [index, comparison] = leaf.Search(record);
+  // The leaf that the trail's search saw is the leaf as it stands while it has the same bytes.
+  auto [index, comparison] = followed && page.Data().data() == read
+                                 ? LeafPage::Probe{trail->index, trail->comparison}
+                                 : leaf.Search(record);
   if (comparison > 0) ++index;
   if (comparison == 0 && replace) {
     const ByteSpan old = leaf.Entry(index);
@@ -227,7 +238,8 @@ void BTree::AddToParent(Path& path, ByteView separator, uint32_t child) {
 bool BTree::Delete(const TypedRecord& record, const Trail* trail) {
   if (root_ == 0) return false;
   Path path;
-  PinnedPage page = FollowOrDescend(record, trail, path);
+  PinnedPage page;
+  FollowOrDescend(record, trail, path, page);
   if (LeafPage(page.Data()).Search(record).comparison != 0) return false;
 
   // The first write may bring in what others have committed, so the leaf is searched again.

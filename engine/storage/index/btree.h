@@ -42,12 +42,15 @@ class BTree {
     size_t size_ = 0;
   };
 
-  // Where a Find went, so that a change of that entry can follow without a second descent. A
-  // change to the tree, by anyone, leaves it wrong: only the change that follows may use it.
+  // Where a Find went, down to the place in the leaf, so that a change of that entry can follow
+  // without a second descent or search. A change to the tree, by anyone, leaves it wrong: only the
+  // change that follows may use it.
   struct Trail {
     uint32_t root = 0;  // 0 before any Find.
     uint32_t leaf = 0;
     Path path;
+    int index = 0;  // Where the leaf's search ended, and how the record compared there.
+    int comparison = 1;
   };
 
   struct Position {
@@ -87,7 +90,9 @@ class BTree {
   template <typename ChooseChild>
   PinnedPage Descend(ChooseChild choose) const;
   PinnedPage DescendTo(const TypedRecord& record, Path& path) const;
-  PinnedPage FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path) const;
+  // Whether the trail was followed.
+  bool FollowOrDescend(const TypedRecord& record, const Trail* trail, Path& path,
+                       PinnedPage& leaf) const;
   void Store(const TypedRecord& record, bool replace, const Trail* trail);
   void SplitLeaf(PinnedPage page, int index, ByteView entry, const TypedRecord& record, Path& path);
   void AddToParent(Path& path, ByteView separator, uint32_t child);

@@ -15,7 +15,8 @@ constexpr size_t HEADER_SIZE = VirtualPage::BLOCK_HEADER_SIZE;
 constexpr uint8_t IN_USE = 0x80;
 constexpr uint8_t HAS_NEXT = 0x40;
 constexpr uint8_t HAS_PREVIOUS = 0x20;
-constexpr uint8_t LENGTH_BITS = 0x0F;
+constexpr uint8_t LENGTH_BITS = 0x0F;  // Of the first byte.
+constexpr uint16_t HEADER_LENGTH_BITS = LENGTH_BITS << 8 | 0xFF;
 
 // A piece in the middle of a block needs two links.
 constexpr size_t PIECE_OVERHEAD = 2 * VirtualPage::LINK_SIZE;
@@ -70,11 +71,12 @@ VirtualPage VirtualPage::InitVirtualPage(PageBytes page, uint32_t number) {
   return made;
 }
 
-// The offset must be a block place. The block may reach beyond the page.
+// The offset must be a block place. The block may reach beyond the page. Walks read every header
+// of a page in turn, each after the one before, so a header is read as one number.
 inline VirtualPage::Block VirtualPage::HeaderAt(size_t offset) const {
-  const uint8_t high = page_[offset];
-  return {offset, static_cast<size_t>((high & LENGTH_BITS) << 8 | page_[offset + 1]),
-          static_cast<uint8_t>(high & ~LENGTH_BITS)};
+  const uint16_t header = __builtin_bswap16(LoadU16(page_, offset));  // The high byte first.
+  return {offset, static_cast<size_t>(header & HEADER_LENGTH_BITS),
+          static_cast<uint8_t>(header >> 8 & ~LENGTH_BITS)};
 }
 
 inline VirtualPage::Block VirtualPage::BlockAt(size_t offset) const {
