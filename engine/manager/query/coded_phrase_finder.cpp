@@ -283,15 +283,7 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
 bool CodedPhraseFinder::LettersFollow(size_t word) {
   if (Ends(word + 1)) return false;
   if (codes_[word + 1] != 0) return !(ActionOf(true, codes_[word + 1]) & IS_WORD);
-  uint8_t markers = 0;
-  for (size_t next = word + 2; !Ends(next); ++next) {
-    if (codes_[next] == 0) return markers & NO_BLANK;
-    const Action action = ActionOf(false, codes_[next]);
-    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(next))) return false;
-    if (!(action & MARKER_BITS)) return true;
-    markers |= action & MARKER_BITS;
-  }
-  return false;
+  return !MarkersEndLetters(word + 2);
 }
 
 // Whether the literal letter at `at` follows another of the same word, which the full scan does not
@@ -332,15 +324,15 @@ bool CodedPhraseFinder::PartsWords(size_t at) {
   return word_follows && !(markers & NO_BLANK) && rule.IsNeverInWordBefore(byte, ' ');
 }
 
-// Whether letters end at the markers from `at` on. The reader holds markers for the next dictionary
-// word, so letters that follow them join those before; a dictionary word stands behind its blank
-// unless the markers say otherwise.
+// Whether letters end at the literal markers from `at` on. The reader holds markers for the next
+// dictionary word, so letters that follow them join those before; a dictionary word stands behind
+// its blank unless the markers say otherwise, and so does a byte that parts words there.
 bool CodedPhraseFinder::MarkersEndLetters(size_t at) {
   uint8_t markers = 0;
   for (; !Ends(at); ++at) {
     if (codes_[at] == 0) return !(markers & NO_BLANK);
     const Action action = ActionOf(false, codes_[at]);
-    if (action & ENDS_WORDS) return true;
+    if (action & ENDS_WORDS || (DependsOnNeighbours(action) && PartsWords(at))) return true;
     if (!(action & MARKER_BITS)) return false;
     markers |= action & MARKER_BITS;
   }
