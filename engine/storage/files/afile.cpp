@@ -193,6 +193,11 @@ void AFile::ReadPresent(uint64_t offset, ByteSpan destination) {
   if (ReadFromSystem(offset, destination) < destination.size()) RaiseError(Message::SHORT_READ);
 }
 
+size_t AFile::ReadAhead(uint64_t offset, ByteSpan destination) {
+  Flush();
+  return Handle().ReadAt(offset, destination).value_or(0);
+}
+
 void AFile::Write(ByteView source) {
   if (!buffer_.empty()) return WriteBuffered(source);
   if (!Handle().WriteAt(position_, source)) RaiseError(Message::CANNOT_WRITE_FILE);

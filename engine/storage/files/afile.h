@@ -68,6 +68,9 @@ class AFile : public EngineObject {
   // Both raise unless all bytes are there; the second does not wait for them.
   void ReadAt(uint64_t offset, ByteSpan destination);
   void ReadPresent(uint64_t offset, ByteSpan destination);
+  // Answers the bytes read: fewer at the end of the file, and none where the system fails the read,
+  // which is no error to a reader that only reads on ahead.
+  size_t ReadAhead(uint64_t offset, ByteSpan destination);
   // For a file without a buffer: whether these are the bytes there.
   bool Holds(uint64_t offset, ByteView expected) { return Handle().Holds(offset, expected); }
   void Write(ByteView source);

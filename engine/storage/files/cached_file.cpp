@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
 #include "engine/storage/files/patience.h"
 #include "engine/storage/pages/damage.h"
@@ -13,6 +14,11 @@ namespace {
 constexpr std::chrono::seconds UPDATE_PATIENCE{10};
 // A page that is found newer this often, with no commit to explain it, will stay so.
 constexpr int MAX_UNEXPLAINED_READS = 3;
+// A scan that reads pages in the order of the file takes them a run at a time, with one system
+// call for the run where it would take one for each page. Only a long scan does: the pages of a
+// run wait in the cache for their turn, and a short read should leave no more there than it uses.
+constexpr size_t RUN_PAGES = 16;
+constexpr uint32_t MISSES_BEFORE_RUNS = 8;
 
 }  // namespace
 
@@ -35,11 +41,47 @@ void CachedFile::Open(const std::string& path, OpenFlags flags,
 }
 
 MemPage* CachedFile::LoadIntoCache(PageNumber number) {
+  CheckSound(number >= FIRST_DATA_PAGE);
   PoolPageBuffer buffer(owner_);
-  ReadSettledPage(number, buffer.Data());
+  misses_in_order_ = number == std::exchange(next_in_order_, number + 1) ? misses_in_order_ + 1 : 0;
+  if (misses_in_order_ < MISSES_BEFORE_RUNS || !ReadRun(number, buffer.Data())) {
+    ReadSettledPage(number, buffer.Data());
+  }
   MemPage* page = buffer.Take();
   PagePool::Instance().InsertPage(number, page);
   return page;
+}
+
+// Reads the page `number` into `page` together with the pages after it that are not cached, and
+// caches those. False, with nothing taken, where only the page itself would be read, or the page
+// waits for a commit: then it is read alone.
+bool CachedFile::ReadRun(PageNumber number, PageBytes page) {
+  const PagePool& pool = PagePool::Instance();
+  size_t count = 1;
+  while (count < RUN_PAGES && !pool.FindPage(number + count, owner_)) ++count;
+  if (count == 1) return false;
+  run_.resize(count * DISK_PAGE_SIZE);
+  count = ReadRawPagesAhead(number, run_);
+  if (count == 0) return false;
+  std::memcpy(page.data(), run_.data(), DISK_PAGE_SIZE);
+  DecodePage(number, page);
+  if (DiskPage(page).Stamp() > Stamp()) return false;
+  ++statistics_.misses;
+  for (size_t i = 1; i < count; ++i) CacheAhead(number + i, &run_[i * DISK_PAGE_SIZE]);
+  next_in_order_ = number + count;
+  return true;
+}
+
+// A page that fails its check, or that a commit we have not heard of wrote, is left to be read
+// when it is asked for.
+void CachedFile::CacheAhead(PageNumber number, const uint8_t* stored) {
+  PoolPageBuffer buffer(owner_);
+  std::memcpy(buffer.Data().data(), stored, DISK_PAGE_SIZE);
+  if (!TryDecodePage(number, buffer.Data()) || DiskPage(buffer.Data()).Stamp() > Stamp()) return;
+  PagePool& pool = PagePool::Instance();
+  MemPage* page = buffer.Take();
+  pool.InsertPage(number, page);
+  pool.ReleasePage(page);
 }
 
 MemPage* CachedFile::ReadPageForWriting(PageNumber number, OwnerId owner, TransactionLog* log) {

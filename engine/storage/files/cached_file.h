@@ -73,12 +73,17 @@ class CachedFile : public PagedFile, private PageOwner {
 
   MemPage* LoadIntoCache(PageNumber number);
   void ReadSettledPage(PageNumber number, PageBytes page);
+  bool ReadRun(PageNumber number, PageBytes page);
+  void CacheAhead(PageNumber number, const uint8_t* stored);
 
   OwnerId owner_ = COMMON_OWNER;  // Until the file is open.
   ChangeBlock changes_;
   IdValueTable roots_;
   std::vector<ChangeListener*> listeners_;
   Statistics statistics_;
+  PageNumber next_in_order_ = 0;  // The page after the last one read into the cache.
+  uint32_t misses_in_order_ = 0;  // Since a miss on another page than that.
+  Bytes run_;                     // Pages as they are stored, read in one go.
 };
 
 }  // namespace kestrune::engine

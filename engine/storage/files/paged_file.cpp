@@ -133,11 +133,20 @@ bool PagedFile::SetAccess(OpenFlags flags) {
 void PagedFile::ReadPage(PageNumber number, PageBytes page, TransactionLog* log) {
   ReadRawPage(number, page);
   if (log) log->Append({LOG_PAGE_IMAGE, number, page});
-  const ScrambleMode mode = description_.scramble_mode;
-  if (!UnscramblePage(page, mode, SeedOf(number))) {
-    Raise(Message::DAMAGED_PAGE, mode == ScrambleMode::A ? Site{889} : Site{896});
+  DecodePage(number, page);
+}
+
+void PagedFile::DecodePage(PageNumber number, PageBytes page) {
+  if (!TryDecodePage(number, page)) {
+    Raise(Message::DAMAGED_PAGE,
+          description_.scramble_mode == ScrambleMode::A ? Site{889} : Site{896});
   }
+}
+
+bool PagedFile::TryDecodePage(PageNumber number, PageBytes page) {
+  if (!UnscramblePage(page, description_.scramble_mode, SeedOf(number))) return false;
   TracePage("READ ", number, page);
+  return true;
 }
 
 bool PagedFile::ReadPageAsItIs(PageNumber number, PageBytes page) {
@@ -163,6 +172,10 @@ PageImage PagedFile::StoredImage(PageNumber number, PageView page) const {
 // A page is written before anything points to it, so there is no use in waiting for a missing one.
 void PagedFile::ReadRawPage(PageNumber number, PageBytes page) {
   file_.ReadPresent(OffsetOf(number), page);
+}
+
+size_t PagedFile::ReadRawPagesAhead(PageNumber first, ByteSpan pages) {
+  return file_.ReadAhead(OffsetOf(first), pages) / DISK_PAGE_SIZE;
 }
 
 void PagedFile::WriteRawPage(PageNumber number, PageView page) {

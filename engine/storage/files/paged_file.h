@@ -89,6 +89,14 @@ class PagedFile : public EngineObject {
   AFile& File() { return file_; }
 
  protected:
+  // Reads the pages from `first` on that fit in `pages`, as they are stored, and answers how many
+  // were there; a failed read answers none.
+  size_t ReadRawPagesAhead(PageNumber first, ByteSpan pages);
+  // Decodes a page read as it is stored, as ReadPage does.
+  void DecodePage(PageNumber number, PageBytes page);
+  // Answers whether the check word is right instead.
+  bool TryDecodePage(PageNumber number, PageBytes page);
+
   // Asked when the two copies of the change block differ as a commit leaves them while it writes
   // them: may one be under way, or have been cut short?
   virtual bool MayBeCommitting() { return true; }

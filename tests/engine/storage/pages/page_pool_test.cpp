@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/files/cached_file.h"
+#include "platform/system/file_calls.h"
 #include "platform/system/registry.h"
 #include "tests/engine/storage/support/raises.h"
 #include "tests/support/fake_clock.h"
@@ -134,6 +135,39 @@ TEST_F(CachedFileTest, ANewerPageWaitsForItsCommitToBePublishedOrUndone) {
   EXPECT_EQ(StampOfPage(4), 1u);
   clock_.on_sleep = [&] { Publish(2, 3); };
   EXPECT_EQ(StampOfPage(3), 2u);
+}
+
+// A scan in the order of the file reads runs of pages with one system call each. What it reads
+// ahead is only cached when it is sound and published; the rest is read, and answers as it always
+// did, when it is asked for.
+TEST_F(CachedFileTest, AScanInFileOrderReadsAheadOnlyWhatItMayKeep) {
+  struct CountedReads final : platform::FileCalls {
+    CountedReads() : previous(platform::ReplaceFileCalls(this)) {}
+    ~CountedReads() { platform::ReplaceFileCalls(previous); }
+    bool Allow(const platform::FileOperation& operation) override {
+      reads += operation.kind == platform::FileOperation::Kind::READ;
+      return true;
+    }
+    platform::FileCalls* previous;
+    int reads = 0;
+  };
+  for (PageNumber number = 5; number < 40; ++number) WritePage(number, 1);
+  std::array<uint8_t, DISK_PAGE_SIZE> garbage;
+  garbage.fill(0x5A);
+  writer_.WriteRawPage(20, garbage);
+  WritePage(21, 2);  // Its commit has not been published.
+
+  CountedReads counted;
+  for (PageNumber number = 3; number < 20; ++number) EXPECT_EQ(StampOfPage(number), 1u);
+  EXPECT_LE(counted.reads, 10) << "17 pages";
+  const int reads = counted.reads;
+  for (const PageNumber number : {22, 23, 24}) EXPECT_EQ(StampOfPage(number), 1u);
+  EXPECT_EQ(counted.reads, reads);
+
+  EXPECT_RAISES(file_.ReadPage(20), "48.896");
+  EXPECT_RAISES(file_.ReadPage(21), "24.287");
+  Publish(2, 21);
+  EXPECT_EQ(StampOfPage(21), 2u);
 }
 
 }  // namespace
