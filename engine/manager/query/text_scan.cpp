@@ -31,7 +31,7 @@ class ContentOpener {
   bool Open(const Tumbler& position, RecordReader& reader) {
     if (!Reach(position)) return OpenRecordContent(manager_, position, reader);
     if (entry_.tumbler != position || !entry_.content) return false;
-    reader.Open(*manager_.Layer(BASE_LAYER), entry_.content);
+    reader.OpenNext(*manager_.Layer(BASE_LAYER), entry_.content);
     return true;
   }
 
@@ -105,9 +105,13 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
     const Tumbler position = operand.Current();
     bool again = false, holds = false;
     RetryWhenDisturbed([&] {
-      reader.Close();
       holds = false;
-      if (std::exchange(again, true)) opener.Forget();
+      // Only a commit changes the records while the scan goes on, and it gives the stores a new
+      // version, which the reader and the opener notice. A run again may follow one.
+      if (std::exchange(again, true)) {
+        reader.Close();
+        opener.Forget();
+      }
       if (manager.Cancelled() || !opener.Open(position, reader)) return;
       if (finder) {
         const CodedPhraseFinder::Verdict verdict = finder->Judge(reader.Codes());
