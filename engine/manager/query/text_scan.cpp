@@ -45,14 +45,8 @@ class ContentOpener {
   // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
-    const std::array<uint32_t, LAYER_COUNT> stamps = Stamps();
-    bool placed = placed_ && stamps == stamps_;
-    int order = placed ? target_.Compare(cursor_.Top()->Key()) : 0;
-    placed = placed && order >= 0;
-    for (int steps = 0; placed && order > 0; ++steps) {
-      placed = steps < MAX_STEPS && cursor_.Top()->NextLive();
-      if (placed) order = target_.Compare(cursor_.Top()->Key());
-    }
+    const bool placed =
+        placed_ && Stamps() == stamps_ && cursor_.Top()->StepToward(target_, MAX_STEPS).has_value();
     if (placed) {
       placed_ = cursor_.Top()->Record() != nullptr;
     } else {
