@@ -100,8 +100,9 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
     bool again = false, holds = false;
     RetryWhenDisturbed([&] {
       holds = false;
-      // Only a commit changes the records while the scan goes on, and it gives the stores a new
-      // version, which the reader and the opener notice. A run again may follow one.
+      // The reader keeps the page of the last record for the next, which often begins there.
+      // Only a commit changes the records while the scan goes on: it gives the stores a new
+      // version, which the reader and the opener notice, or the record is read again from here.
       if (std::exchange(again, true)) {
         reader.Close();
         opener.Forget();
