@@ -71,12 +71,16 @@ size_t Unpack(ByteView bytes, Number* __restrict numbers, uint32_t& partial) {
 }  // namespace
 
 void CodeStream::Close() {
+  ClearCodes();
+  blob_.Close();
+}
+
+void CodeStream::ClearCodes() {
   previous_ = 0;
   repeats_ = 0;
   low_nibble_.reset();
   number_count_ = next_number_ = 0;
   partial_number_ = 0;
-  blob_.Close();
 }
 
 void CodeStream::OpenForWriting(PageStore& store) {
@@ -139,6 +143,11 @@ void CodeStream::WriteNibble(uint8_t nibble) {
 void CodeStream::OpenForReading(PageStore& store, const BlockAddress& address) {
   Close();
   blob_.OpenRead(BlockCategory::RECORD_CONTENT, store, address);
+}
+
+void CodeStream::OpenNextForReading(PageStore& store, const BlockAddress& address) {
+  ClearCodes();
+  blob_.OpenNextRead(BlockCategory::RECORD_CONTENT, store, address);
 }
 
 uint16_t CodeStream::ReadCode() {

@@ -34,6 +34,8 @@ class CodeStream {
 
   // Reading raises message 48 for a number that is no code and no length of a run.
   void OpenForReading(PageStore& store, const BlockAddress& address);
+  // The same for a reader of record after record, as BlobStream::OpenNextRead says.
+  void OpenNextForReading(PageStore& store, const BlockAddress& address);
   uint16_t ReadCode();
 
   // Hands some of the next codes to `take`: at most `most`, and none only at the end. Gives how
@@ -70,6 +72,8 @@ class CodeStream {
     return static_cast<uint16_t>(number - (number > RUN_ESCAPE));
   }
 
+  // Forgets the codes of the chain, and leaves the chain to the blob stream.
+  void ClearCodes();
   void WriteRepeats();
   void WriteNibbleNumber(uint32_t number);
   void WriteNibble(uint8_t nibble);

@@ -31,12 +31,22 @@ void RecordReader::Open(PageStore& store, const BlockAddress& address) {
   ended_ = false;
 }
 
+void RecordReader::OpenNext(PageStore& store, const BlockAddress& address) {
+  ClearText();
+  codes_.OpenNextForReading(store, address);
+  ended_ = false;
+}
+
 void RecordReader::Close() {
+  ClearText();
+  codes_.Close();
+}
+
+void RecordReader::ClearText() {
   ended_ = true;
   table_ = 0;
   markers_ = 0;
   pending_ = {};
-  codes_.Close();
 }
 
 size_t RecordReader::ReadText(ByteSpan buffer) {

@@ -20,6 +20,10 @@ class RecordReader {
 
   // Starts at the front of the content stored at `address`, leaving any that was open.
   void Open(PageStore& store, const BlockAddress& address);
+  // The same for a reader of record after record, which keeps the page of the last content if
+  // the next begins there: as BlobStream::OpenNextRead says, nothing may change the store between
+  // them but a commit.
+  void OpenNext(PageStore& store, const BlockAddress& address);
 
   // Lets go of the store's page.
   void Close();
@@ -39,6 +43,7 @@ class RecordReader {
   static constexpr size_t CODES_PER_PIECE = 256;
   static constexpr size_t MAX_CODE_TEXT = 1 + TextModel::MAX_WORD_WIDTH;
 
+  void ClearText();
   void ExpandCodes();
   uint8_t* ExpandMarkedWord(const WordDictionary::Entry& entry, uint8_t markers,
                             uint8_t* out) const;

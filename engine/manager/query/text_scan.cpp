@@ -31,7 +31,7 @@ class ContentOpener {
   bool Open(const Tumbler& position, RecordReader& reader) {
     if (!Reach(position)) return OpenRecordContent(manager_, position, reader);
     if (entry_.tumbler != position || !entry_.content) return false;
-    reader.Open(*manager_.Layer(BASE_LAYER), entry_.content);
+    reader.OpenNext(*manager_.Layer(BASE_LAYER), entry_.content);
     return true;
   }
 
@@ -45,14 +45,8 @@ class ContentOpener {
   // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
-    const std::array<uint32_t, LAYER_COUNT> stamps = Stamps();
-    bool placed = placed_ && stamps == stamps_;
-    int order = placed ? target_.Compare(cursor_.Top()->Key()) : 0;
-    placed = placed && order >= 0;
-    for (int steps = 0; placed && order > 0; ++steps) {
-      placed = steps < MAX_STEPS && cursor_.Top()->NextLive();
-      if (placed) order = target_.Compare(cursor_.Top()->Key());
-    }
+    const bool placed =
+        placed_ && Stamps() == stamps_ && cursor_.Top()->StepToward(target_, MAX_STEPS).has_value();
     if (placed) {
       placed_ = cursor_.Top()->Record() != nullptr;
     } else {
@@ -105,9 +99,14 @@ HitSet KeepMatches(VirezuduManager& manager, HitSet& operand, const Phrase& phra
     const Tumbler position = operand.Current();
     bool again = false, holds = false;
     RetryWhenDisturbed([&] {
-      reader.Close();
       holds = false;
-      if (std::exchange(again, true)) opener.Forget();
+      // The reader keeps the page of the last record for the next, which often begins there.
+      // Only a commit changes the records while the scan goes on: it gives the stores a new
+      // version, which the reader and the opener notice, or the record is read again from here.
+      if (std::exchange(again, true)) {
+        reader.Close();
+        opener.Forget();
+      }
       if (manager.Cancelled() || !opener.Open(position, reader)) return;
       if (finder) {
         const CodedPhraseFinder::Verdict verdict = finder->Judge(reader.Codes());

@@ -52,6 +52,19 @@ bool BTreeCursor::PrevLive() {
   return false;
 }
 
+std::optional<int> BTreeCursor::StepToward(const TypedRecord& record, int most) {
+  if (!walker_.IsOnEntry()) return std::nullopt;
+  return WalkToward(
+      record, most, [this] { return OwnNextLive(); }, [this] { return walker_.Entry(); });
+}
+
+bool BTreeCursor::OwnNextLive() {
+  while (walker_.Step(true)) {
+    if (layer_ == BASE_LAYER || !IsDeletionMarker(walker_.Entry().back())) return true;
+  }
+  return false;
+}
+
 void BTreeCursor::Move(int32_t& count, bool forward, KeyMatcher& matcher) {
   const int32_t asked = count;
   if (count != 0) StepOverMatches(count, matcher);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/storage/index/index_record.h"
 #include "engine/storage/index/key_matcher.h"
 #include "engine/storage/index/leaf_walker.h"
@@ -35,14 +37,38 @@ class BTreeCursor : public EngineObject {
   bool NextLive();
   bool PrevLive();
 
+  // Steps forward from an entry over the live entries that sort before the key of `record`, at
+  // most `most` of them, for one who seeks keys in order. Answers the order of the key against the
+  // entry where it stops: 0 on it, negative before it. Nothing when the entry where it starts sorts
+  // after the key, when the steps run out first, or when the entries end.
+  virtual std::optional<int> StepToward(const TypedRecord& record, int most);
+
   // Steps over `count` matching live entries, backward when it is negative, and leaves in `count`
   // the steps that could not be taken. If there are none, reports the matches from there on,
   // `forward` or backward, until the matcher ends the walk or the range ends. A match's index is
   // its distance in matches from the start.
   void Move(int32_t& count, bool forward, KeyMatcher& matcher);
 
+ protected:
+  // The walk of StepToward, over the cursor's own steps and entries or those of merged layers.
+  template <typename Step, typename Entry>
+  static std::optional<int> WalkToward(const TypedRecord& record, int most, Step step,
+                                       Entry entry) {
+    int order = record.Compare(entry());
+    if (order < 0) return std::nullopt;
+    for (int steps = 0; order > 0; ++steps) {
+      if (steps == most || !step()) return std::nullopt;
+      order = record.Compare(entry());
+    }
+    return order;
+  }
+
  private:
   friend class MergingCursor;
+
+  // NextLive over this tree's own entries. A scan takes this step for every entry that it passes,
+  // so it asks no layer above.
+  bool OwnNextLive();
 
   bool StepLive(bool forward) { return forward ? NextLive() : PrevLive(); }
   KeyMatch CompareCurrent(KeyMatcher& matcher);

@@ -32,6 +32,12 @@ ByteView MergingCursor::Key() const {
 
 uint16_t MergingCursor::Layer() const { return upper_is_current_ ? upper_->Layer() : layer_; }
 
+std::optional<int> MergingCursor::StepToward(const TypedRecord& record, int most) {
+  if (AtEnd()) return std::nullopt;
+  return WalkToward(
+      record, most, [this] { return NextLive(); }, [this] { return Key(); });
+}
+
 bool MergingCursor::Step(bool forward) {
   // After a turn both sides lie at or behind the current key, and one step takes each past it.
   const bool turning = std::exchange(forward_, forward) != forward;

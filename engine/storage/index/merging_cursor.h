@@ -18,6 +18,7 @@ class MergingCursor final : public BTreeCursor {
   bool Next() override { return Step(true); }
   bool Prev() override { return Step(false); }
   bool AtEnd() const override { return !own_is_current_ && !upper_is_current_; }
+  std::optional<int> StepToward(const TypedRecord& record, int most) override;
 
  private:
   bool Step(bool forward);

@@ -69,6 +69,20 @@ void BlobStream::OpenWrite(BlockCategory category, PageStore& store) {
 void BlobStream::OpenRead(BlockCategory category, PageStore& store, BlockAddress start,
                           PageAccess access) {
   Open(category, store, access);
+  ReadFrom(start);
+}
+
+void BlobStream::OpenNextRead(BlockCategory category, PageStore& store, BlockAddress start) {
+  const bool keeps_page = IsOpen() && !IsWriting() && !discard_on_close_ && store_ == &store &&
+                          access_ == PageAccess::READ && stamp_ == store.Stamp() &&
+                          !start.IsNull() && start.page == page_.Number();
+  PinnedPage kept = keeps_page ? std::move(page_) : PinnedPage();
+  Open(category, store, PageAccess::READ);
+  page_ = std::move(kept);
+  ReadFrom(start);
+}
+
+void BlobStream::ReadFrom(BlockAddress start) {
   start_ = start;
   SeekTo({start, 0});  // Not Rewind(): reading back the address just stored would wait for it.
 }

@@ -46,6 +46,12 @@ class BlobStream : public EngineObject {
   void OpenRead(BlockCategory category, PageStore& store, BlockAddress start,
                 PageAccess access = PageAccess::READ);
 
+  // As OpenRead, for a reader that goes from chain to chain of a store that nothing changes
+  // between them but a commit, which shows another version. Neighbouring records often begin on
+  // one page: the page that the stream holds stays pinned if the next chain begins there and the
+  // store shows the same version. A page changed within a version would be read as it was.
+  void OpenNextRead(BlockCategory category, PageStore& store, BlockAddress start);
+
   // Frees the chain if it is unfinished or marked for discarding.
   void Close();
 
@@ -125,6 +131,7 @@ class BlobStream : public EngineObject {
 
  private:
   void Open(BlockCategory category, PageStore& store, PageAccess access);
+  void ReadFrom(BlockAddress start);
   template <typename Take>
   size_t TakeBytes(size_t count, Take take);
   bool FillWindow();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/manager/support/requests.h"
@@ -159,10 +160,10 @@ TEST_F(PhraseScan, StaysWithWhatItsConnectionSeesThoughAnotherCommitsDuringTheSc
   book_.Commit();
   Infobase other = engine_.Open("book.kbx");
 
-  constexpr int TICKS_BEFORE_CHANGE = 40;
-  int ticks = 0;
+  // The query is asked as it reads its pages, and the change comes halfway through them.
+  int ticks = 0, ticks_before_change = 0;
   std::function<void()> tick = [&] {
-    if (++ticks != TICKS_BEFORE_CHANGE) return;
+    if (++ticks != ticks_before_change) return;
     other.RewriteRecord(paths_[gains], "of the");
     other.RewriteRecord(paths_[loses], "the");
     other.Commit();
@@ -173,12 +174,18 @@ TEST_F(PhraseScan, StaysWithWhatItsConnectionSeesThoughAnotherCommitsDuringTheSc
     while (node->next) node = node->next;
     return static_cast<int16_t>(node->hit_count != NOT_EVALUATED);
   };
-  NodeList list(PhraseQuery(phrase));
-  const auto created =
-      Send(book_, FE_CREATE_SET, CreateSetBlock{{}, nullptr, list.First(), callback, 0, &tick});
-  const Places found = RecordSet(created.handle).Records();
+  const auto query = [&] {
+    NodeList list(PhraseQuery(phrase));
+    const auto created =
+        Send(book_, FE_CREATE_SET, CreateSetBlock{{}, nullptr, list.First(), callback, 0, &tick});
+    return RecordSet(created.handle).Records();
+  };
+  query();
+  ticks_before_change = std::exchange(ticks, 0) / 2;
+  const Places found = query();
 
-  EXPECT_GT(ticks, TICKS_BEFORE_CHANGE);
+  EXPECT_GT(ticks_before_change, 10);
+  EXPECT_GT(ticks, ticks_before_change);
   EXPECT_EQ(found, Find(book_, PhraseQuery(phrase)));
 
   book_.Close();

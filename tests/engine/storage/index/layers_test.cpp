@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 
 #include "engine/storage/index/merging_cursor.h"
 #include "engine/storage/streams/blob.h"
@@ -89,6 +90,57 @@ TEST_F(Layers, AMergedCursorWandersBothWaysAsOverOneSortedMap) {
         index = std::clamp(index + (forward ? 1 : -1), -1, count);
         ASSERT_EQ(forward ? view.all.Next() : view.all.Prev(), index >= 0 && index < count);
       }
+    }
+  }
+}
+
+// Against the live entries of a sorted map: a tree's own cursor over the top layer, with its
+// deletion markers, and the cursor over all layers.
+TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsSteps) {
+  using Entries = std::map<std::string, bool>;  // Whether the entry is live.
+  // What StepToward answers from the first entry at or after `start`.
+  const auto expected = [](const Entries& entries, const std::string& start, const std::string& key,
+                           int most) -> std::optional<int> {
+    auto entry = entries.lower_bound(start);
+    if (entry == entries.end() || entry->first > key) return std::nullopt;
+    for (int steps = 0; entry->first < key; ++steps) {
+      do {
+        ++entry;
+      } while (entry != entries.end() && !entry->second);
+      if (steps == most || entry == entries.end()) return std::nullopt;
+    }
+    return entry->first == key ? 0 : -1;
+  };
+  const auto Sign = [](std::optional<int> order) {
+    return order ? std::optional((*order > 0) - (*order < 0)) : std::nullopt;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const LevelGuard undo[] = {LevelGuard(store_), LevelGuard(shadow_), LevelGuard(memory_)};
+    Entries all, top;
+    for (uint16_t layer = 0; layer < 3; ++layer) {
+      for (int n = 0; n < 30; ++n) {
+        WordRecord record(WordOf(Below(60)), {}, layer);
+        const bool live = layer == 0 || Below(3) != 0;
+        if (live) record.Write(*stores_[layer]);
+        if (!live) record.Remove(*stores_[layer], true);
+        all[record.word] = live;
+        if (layer == MEMORY_LAYER) top[record.word] = live;
+      }
+    }
+    for (int probe = 0; probe < 20; ++probe) {
+      const std::string start = WordOf(Below(62)), key = WordOf(Below(62));
+      const int most = static_cast<int>(Below(8));
+      const WordRecord sought(key);
+      View for_all(*this, SeekMode::KEY, start);
+      const std::optional<int> over_all = Sign(for_all.all.StepToward(sought, most));
+      ASSERT_EQ(over_all, expected(all, start, key, most)) << start << " " << key << " " << most;
+      if (over_all == 0) {
+        ASSERT_NE(for_all.all.Record(), nullptr);
+        ASSERT_EQ(for_all.record.word, key);
+      }
+      View for_top(*this, SeekMode::KEY, start);
+      const std::optional<int> over_top = Sign(for_top.top.StepToward(sought, most));
+      ASSERT_EQ(over_top, expected(top, start, key, most)) << start << " " << key << " " << most;
     }
   }
 }

@@ -190,6 +190,35 @@ TEST_F(Blobs, AnUnfinishedOrTemporaryChainGoesWithItsStream) {
   }
 }
 
+// A scan reads the records one after another, and neighbouring ones begin on one page.
+TEST_F(Blobs, AReaderGoingOnToAChainOfItsPageReadsThePageOnceWhileTheVersionLasts) {
+  struct Counter : PageListener {
+    void OnPageAccess() override { ++accesses; }
+    int accesses = 0;
+  } counter;
+  const Bytes first_data = Noise(100), second_data = Noise(200), third_data = Noise(300);
+  const BlockAddress first = Put(first_data), second = Put(second_data);
+  ASSERT_EQ(first.page, second.page);
+  BlobStream stream;
+  store_.SetPageListener(&counter);
+  for (const BlockAddress start : {first, second, first}) {
+    stream.OpenNextRead(CATEGORY, store_, start);
+  }
+  EXPECT_EQ(counter.accesses, 1);
+  EXPECT_EQ(stream.ReadRest(), first_data);
+
+  // A later version of the page holds other bytes.
+  const LevelGuard later(store_);
+  const BlockAddress third = ReplaceBlocks(store_, second, third_data, CATEGORY);
+  ASSERT_EQ(third.page, first.page);
+  counter.accesses = 0;
+  stream.OpenNextRead(CATEGORY, store_, third);
+  EXPECT_EQ(counter.accesses, 1);
+  EXPECT_EQ(stream.ReadRest(), third_data);
+  store_.SetPageListener(nullptr);
+  stream.Close();
+}
+
 TEST_F(Blobs, SkipsAndBookmarksCrossBlocks) {
   const Bytes data = Noise(9000);
   BlobStream stream;
