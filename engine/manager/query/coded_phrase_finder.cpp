@@ -43,7 +43,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
-      stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
+      stops_(size_t{UINT16_MAX} + 1),
       first_texts_(first_texts.begin(), first_texts.end()),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
@@ -62,8 +62,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
   // that lie beyond them.
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
-    const size_t bit = code * 2 + word_mode;
-    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
+    if (action & STOPS) stops_[code] |= ModeBit(word_mode);
   };
 
   const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
@@ -155,18 +154,17 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const uint64_t* const stops = stops_.data();
-  size_t word_mode = 0;
+  const uint8_t* const stops = stops_.data();
+  uint8_t mode_bit = ModeBit(false);
   for (size_t at = 0; at < codes_.size() || ReadMore();) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      const size_t bit = size_t{walked[at]} * 2 + word_mode;
-      if (stops[bit / 64] >> bit % 64 & 1) break;
-      word_mode ^= walked[at] == 0;
+      if (stops[walked[at]] & mode_bit) break;
+      mode_bit ^= walked[at] == 0 ? BOTH_MODES : 0;
     }
     if (at == end) continue;
-    const Action action = ActionOf(word_mode, codes_[at]);
+    const Action action = ActionOf(mode_bit == ModeBit(true), codes_[at]);
     if (action & NOT_TEXT) return Verdict::UNDECIDED;
     const Verdict verdict = JudgeCandidate(at++, action);
     if (too_long_) return Verdict::UNDECIDED;

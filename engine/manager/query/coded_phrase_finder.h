@@ -141,9 +141,11 @@ class CodedPhraseFinder {
   const Language& language_;
   const size_t table_size_;
   std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
-  // A bit by code and then mode, for every code that can be stored, so that the walk takes each
-  // code with one look: whether its action STOPS.
-  std::vector<uint64_t> stops_;
+  // By code, for every code that can be stored, a bit for each mode in which its action STOPS, so
+  // that the walk takes each code with one look and follows the mode as that bit.
+  static constexpr uint8_t ModeBit(bool word_mode) { return word_mode ? 2 : 1; }
+  static constexpr uint8_t BOTH_MODES = 3;
+  std::vector<uint8_t> stops_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
   using WordNote = uint16_t;
