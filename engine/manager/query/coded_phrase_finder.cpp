@@ -370,20 +370,29 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) {
 // it. None when that lies too far back.
 std::optional<CodedPhraseFinder::Before> CodedPhraseFinder::BeforeCode(size_t at,
                                                                        bool word_mode) const {
+  const size_t limit = at - std::min(at, MAX_WALK_BACK);
   uint8_t markers = 0;
-  std::optional<bool> behind_break;  // Whether the nearest text before it ends words.
-  for (size_t k = at, steps = 0; k-- > 0;) {
-    word_mode ^= codes_[k] == 0;
+  bool behind_break = true;  // Whether the nearest text before it ends words.
+  // The nearest byte tells; markers before it are gathered as they come.
+  size_t k = at;
+  while (k > limit) {
+    word_mode ^= codes_[--k] == 0;
     const Action action = ActionOf(word_mode, codes_[k]);
-    if (action & IS_WORD) {
-      if (!behind_break) behind_break = false;
+    if (action & IS_WORD) return Before{markers, !(markers & NO_BLANK)};
+    markers |= action & MARKER_BITS;
+    if (action & IS_BYTE) {
+      behind_break = (action & ENDS_WORDS) != 0;
       break;
     }
-    markers |= action & MARKER_BITS;
-    if (!behind_break && action & IS_BYTE) behind_break = (action & ENDS_WORDS) != 0;
-    if (++steps == MAX_WALK_BACK) return std::nullopt;
   }
-  return Before{markers, !(markers & NO_BLANK) || behind_break.value_or(true)};
+  while (k > limit) {
+    word_mode ^= codes_[--k] == 0;
+    const Action action = ActionOf(word_mode, codes_[k]);
+    if (action & IS_WORD) return Before{markers, !(markers & NO_BLANK) || behind_break};
+    markers |= action & MARKER_BITS;
+  }
+  if (at >= MAX_WALK_BACK) return std::nullopt;
+  return Before{markers, !(markers & NO_BLANK) || behind_break};
 }
 
 // The nearest place at or before the code `at`, in the mode `word_mode`, from which the full scan
