@@ -63,6 +63,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   // that lie beyond them.
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
     if (action & STOPS) stops_[code] |= ModeBit(word_mode);
+    if (action & STOPS && !word_mode && !(action & NOT_TEXT)) stops_[code] |= TEXT_BYTE_STOP;
   };
 
   const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
@@ -160,7 +161,12 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      if (stops[walked[at]] & mode_bit) break;
+      const uint8_t stop = stops[walked[at]];
+      // A literal byte of text begins no word where it follows letters of one.
+      if (stop & mode_bit &&
+          !(stop & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+        break;
+      }
       mode_bit ^= walked[at] == 0 ? BOTH_MODES : 0;
     }
     if (at == end) continue;
@@ -187,7 +193,8 @@ bool CodedPhraseFinder::ReadMore() {
 // LACKS when no occurrence of the phrase begins at the code `at`.
 CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action action) {
   if (!(action & IS_WORD)) {
-    if (InsideShortWord(at) || SpellsNoFirstText(at)) return Verdict::LACKS;
+    // The walk has passed over those that follow letters of the same word.
+    if (SpellsNoFirstText(at)) return Verdict::LACKS;
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }

@@ -145,6 +145,8 @@ class CodedPhraseFinder {
   // that the walk takes each code with one look and follows the mode as that bit.
   static constexpr uint8_t ModeBit(bool word_mode) { return word_mode ? 2 : 1; }
   static constexpr uint8_t BOTH_MODES = 3;
+  // And whether a literal byte that stops stands for text, so that the walk may pass over it.
+  static constexpr uint8_t TEXT_BYTE_STOP = 4;
   std::vector<uint8_t> stops_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
