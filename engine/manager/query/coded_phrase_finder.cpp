@@ -43,7 +43,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
-      stops_(size_t{UINT16_MAX} + 1),
+      code_notes_(size_t{UINT16_MAX} + 1),
       first_texts_(first_texts.begin(), first_texts.end()),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
@@ -62,8 +62,12 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
   // that lie beyond them.
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
-    if (action & STOPS) stops_[code] |= ModeBit(word_mode);
-    if (action & STOPS && !word_mode && !(action & NOT_TEXT)) stops_[code] |= TEXT_BYTE_STOP;
+    uint8_t& note = code_notes_[code];
+    if (action & STOPS) note |= ModeBit(word_mode);
+    if (word_mode) return;
+    if (action & STOPS && !(action & NOT_TEXT)) note |= TEXT_BYTE_STOP;
+    if (action & ALWAYS_IN_WORD) note |= LITERAL_LETTER;
+    if (action & ENDS_WORDS) note |= LITERAL_BREAK;
   };
 
   const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
@@ -155,13 +159,13 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const uint8_t* const stops = stops_.data();
+  const uint8_t* const notes = code_notes_.data();
   uint8_t mode_bit = ModeBit(false);
   for (size_t at = 0; at < codes_.size() || ReadMore();) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      const uint8_t stop = stops[walked[at]];
+      const uint8_t stop = notes[walked[at]];
       // A literal byte of text begins no word where it follows letters of one.
       if (stop & mode_bit &&
           !(stop & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
@@ -297,10 +301,9 @@ bool CodedPhraseFinder::LettersFollow(size_t word) {
 bool CodedPhraseFinder::InsideShortWord(size_t at) const {
   size_t letters = 0;
   for (size_t k = at; k-- > 0;) {
-    if (codes_[k] == 0) return false;
-    const Action action = ActionOf(false, codes_[k]);
-    if (action & ENDS_WORDS) break;
-    if (!(action & ALWAYS_IN_WORD) || ++letters == ContentScanner::MAX_WORD) return false;
+    const uint8_t note = code_notes_[codes_[k]];
+    if (note & LITERAL_BREAK) break;
+    if (!(note & LITERAL_LETTER) || ++letters == ContentScanner::MAX_WORD) return false;
   }
   return letters != 0;
 }
