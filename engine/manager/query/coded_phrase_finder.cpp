@@ -383,7 +383,7 @@ std::optional<CodedPhraseFinder::Before> CodedPhraseFinder::BeforeCode(size_t at
   const size_t limit = at - std::min(at, MAX_WALK_BACK);
   uint8_t markers = 0;
   bool behind_break = true;  // Whether the nearest text before it ends words.
-  // The nearest byte tells; markers before it are gathered as they come.
+  // The nearest byte tells whether it stands behind a break; markers are gathered back to the word.
   size_t k = at;
   while (k > limit) {
     word_mode ^= codes_[--k] == 0;
