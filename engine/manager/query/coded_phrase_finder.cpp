@@ -43,7 +43,7 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
       language_(language),
       table_size_(dictionary.TableSize()),
       actions_(2 * (table_size_ + 1)),
-      stops_(2 * (size_t{UINT16_MAX} + 1) / 64),
+      code_notes_(size_t{UINT16_MAX} + 1),
       first_texts_(first_texts.begin(), first_texts.end()),
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
@@ -62,8 +62,12 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
   // that lie beyond them.
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
-    const size_t bit = code * 2 + word_mode;
-    stops_[bit / 64] |= uint64_t{(action & STOPS) != 0} << bit % 64;
+    uint8_t& note = code_notes_[code];
+    if (action & STOPS) note |= ModeBit(word_mode);
+    if (word_mode) return;
+    if (action & STOPS && !(action & NOT_TEXT)) note |= TEXT_BYTE_STOP;
+    if (action & ALWAYS_IN_WORD) note |= LITERAL_LETTER;
+    if (action & ENDS_WORDS) note |= LITERAL_BREAK;
   };
 
   const std::span<const WordDictionary::Entry> entries = dictionary.Entries();
@@ -155,18 +159,22 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
   ended_ = too_long_ = false;
   // Only the mode is followed: what stands before a place that may begin the phrase is looked at
   // when the walk comes to it.
-  const uint64_t* const stops = stops_.data();
-  size_t word_mode = 0;
+  const uint8_t* const notes = code_notes_.data();
+  uint8_t mode_bit = ModeBit(false);
   for (size_t at = 0; at < codes_.size() || ReadMore();) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      const size_t bit = size_t{walked[at]} * 2 + word_mode;
-      if (stops[bit / 64] >> bit % 64 & 1) break;
-      word_mode ^= walked[at] == 0;
+      const uint8_t stop = notes[walked[at]];
+      // A literal byte of text begins no word where it follows letters of one.
+      if (stop & mode_bit &&
+          !(stop & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+        break;
+      }
+      mode_bit ^= walked[at] == 0 ? BOTH_MODES : 0;
     }
     if (at == end) continue;
-    const Action action = ActionOf(word_mode, codes_[at]);
+    const Action action = ActionOf(mode_bit == ModeBit(true), codes_[at]);
     if (action & NOT_TEXT) return Verdict::UNDECIDED;
     const Verdict verdict = JudgeCandidate(at++, action);
     if (too_long_) return Verdict::UNDECIDED;
@@ -189,7 +197,8 @@ bool CodedPhraseFinder::ReadMore() {
 // LACKS when no occurrence of the phrase begins at the code `at`.
 CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action action) {
   if (!(action & IS_WORD)) {
-    if (InsideShortWord(at) || SpellsNoFirstText(at)) return Verdict::LACKS;
+    // The walk has passed over those that follow letters of the same word.
+    if (SpellsNoFirstText(at)) return Verdict::LACKS;
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
@@ -292,10 +301,9 @@ bool CodedPhraseFinder::LettersFollow(size_t word) {
 bool CodedPhraseFinder::InsideShortWord(size_t at) const {
   size_t letters = 0;
   for (size_t k = at; k-- > 0;) {
-    if (codes_[k] == 0) return false;
-    const Action action = ActionOf(false, codes_[k]);
-    if (action & ENDS_WORDS) break;
-    if (!(action & ALWAYS_IN_WORD) || ++letters == ContentScanner::MAX_WORD) return false;
+    const uint8_t note = code_notes_[codes_[k]];
+    if (note & LITERAL_BREAK) break;
+    if (!(note & LITERAL_LETTER) || ++letters == ContentScanner::MAX_WORD) return false;
   }
   return letters != 0;
 }
@@ -372,20 +380,29 @@ bool CodedPhraseFinder::SpellsNoFirstText(size_t at) {
 // it. None when that lies too far back.
 std::optional<CodedPhraseFinder::Before> CodedPhraseFinder::BeforeCode(size_t at,
                                                                        bool word_mode) const {
+  const size_t limit = at - std::min(at, MAX_WALK_BACK);
   uint8_t markers = 0;
-  std::optional<bool> behind_break;  // Whether the nearest text before it ends words.
-  for (size_t k = at, steps = 0; k-- > 0;) {
-    word_mode ^= codes_[k] == 0;
+  bool behind_break = true;  // Whether the nearest text before it ends words.
+  // The nearest byte tells whether it stands behind a break; markers are gathered back to the word.
+  size_t k = at;
+  while (k > limit) {
+    word_mode ^= codes_[--k] == 0;
     const Action action = ActionOf(word_mode, codes_[k]);
-    if (action & IS_WORD) {
-      if (!behind_break) behind_break = false;
+    if (action & IS_WORD) return Before{markers, !(markers & NO_BLANK)};
+    markers |= action & MARKER_BITS;
+    if (action & IS_BYTE) {
+      behind_break = (action & ENDS_WORDS) != 0;
       break;
     }
-    markers |= action & MARKER_BITS;
-    if (!behind_break && action & IS_BYTE) behind_break = (action & ENDS_WORDS) != 0;
-    if (++steps == MAX_WALK_BACK) return std::nullopt;
   }
-  return Before{markers, !(markers & NO_BLANK) || behind_break.value_or(true)};
+  while (k > limit) {
+    word_mode ^= codes_[--k] == 0;
+    const Action action = ActionOf(word_mode, codes_[k]);
+    if (action & IS_WORD) return Before{markers, !(markers & NO_BLANK) || behind_break};
+    markers |= action & MARKER_BITS;
+  }
+  if (at >= MAX_WALK_BACK) return std::nullopt;
+  return Before{markers, !(markers & NO_BLANK) || behind_break};
 }
 
 // The nearest place at or before the code `at`, in the mode `word_mode`, from which the full scan

@@ -141,9 +141,16 @@ class CodedPhraseFinder {
   const Language& language_;
   const size_t table_size_;
   std::vector<Action> actions_;  // By mode and code; the last of each mode for codes beyond.
-  // A bit by code and then mode, for every code that can be stored, so that the walk takes each
-  // code with one look: whether its action STOPS.
-  std::vector<uint64_t> stops_;
+  // By code, for every code that can be stored, a bit for each mode in which its action STOPS, so
+  // that the walk takes each code with one look and follows the mode as that bit;
+  static constexpr uint8_t ModeBit(bool word_mode) { return word_mode ? 2 : 1; }
+  static constexpr uint8_t BOTH_MODES = 3;
+  // whether a literal byte that stops stands for text, so that the walk may pass over it;
+  static constexpr uint8_t TEXT_BYTE_STOP = 4;
+  // and a literal byte that is always part of a word, or never.
+  static constexpr uint8_t LITERAL_LETTER = 8;
+  static constexpr uint8_t LITERAL_BREAK = 16;
+  std::vector<uint8_t> code_notes_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
   using WordNote = uint16_t;

@@ -158,6 +158,9 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {"And Aaron, and Moses", "aaron and", Verdict::HOLDS},
       {std::string(120, 'o') + " of the", "of the", Verdict::HOLDS},
       {std::string(120, 'o') + "f the", "of the", Verdict::LACKS},
+      // What stands before a word is looked for so far back only.
+      {std::string(200, ',') + " of the", "of the", Verdict::HOLDS},
+      {std::string(300, ',') + " of the", "of the", Verdict::UNDECIDED},
       {"of\x0Ethe", "of the", Verdict::UNDECIDED},  // A token: left to the full scan.
       // A comma or a point parts words before a blank or the end, not between letters or digits.
       {"said, unto them", "said unto", Verdict::HOLDS},
