@@ -86,6 +86,7 @@ void PendingHits::ForEach(const Visitor& visit) const {
 
   // Where the next edit of each key of the run goes; a counting sort keeps them in their order.
   constexpr size_t OUTSIDE_RUN = SIZE_MAX;
+  const size_t run_limit = std::max(MIN_RUN_EDITS, (log_.size() - written_) / RUNS);
   std::vector<size_t> ends(counts.size(), OUTSIDE_RUN);
   std::vector<Edit> edits;
   for (size_t run = 0; run < keys.size();) {
@@ -93,7 +94,7 @@ void PendingHits::ForEach(const Visitor& visit) const {
     do {
       ends[keys[run_end]] = run_edits;
       run_edits += counts[keys[run_end++]];
-    } while (run_end < keys.size() && run_edits + counts[keys[run_end]] <= RUN_EDITS);
+    } while (run_end < keys.size() && run_edits + counts[keys[run_end]] <= run_limit);
 
     edits.resize(run_edits);
     auto next_edit = edits_.begin() + static_cast<ptrdiff_t>(written_edits_);

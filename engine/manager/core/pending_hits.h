@@ -50,9 +50,11 @@ class PendingHits {
 
  private:
   static constexpr size_t LARGE_LOG = size_t{1} << 21;
-  // A report sorts the edits of a run of keys at a time, so many of them, a quarter of a megabyte,
-  // and reads the log once for each run: a large log is read some thirty times, in milliseconds.
-  static constexpr size_t RUN_EDITS = size_t{1} << 16;
+  // A report sorts the edits of a run of keys at a time, and reads the log once for each run: runs
+  // of an eighth of the log, so that the sorting holds a sixteenth as much as the log or less, and
+  // of at least so many edits, a quarter of a megabyte.
+  static constexpr size_t RUNS = 8;
+  static constexpr size_t MIN_RUN_EDITS = size_t{1} << 16;
 
   struct Edit {
     uint32_t position : 31;  // An index into `positions_`.

@@ -36,7 +36,7 @@ std::string WordNumber(int number) {
 
 // More edits than a report sorts at once, from keys numbered out of their order.
 TEST(PendingHits, ReportsEveryKeyOnceInItsOrderWithTheLastChangeOfEachPosition) {
-  constexpr int WORDS = 700, RECORDS = 120;
+  constexpr int WORDS = 700, RECORDS = 120;  // More edits than the shortest run.
   PendingHits hits;
   std::vector<PendingHits::KeyNumber> keys;
   for (int word = WORDS - 1; word >= 0; --word) {
