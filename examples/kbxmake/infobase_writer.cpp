@@ -10,18 +10,24 @@ namespace {
 
 constexpr int TWIPS_PER_POINT = 20;
 // A batch counts what it holds as bytes of text. Until it is committed, the engine holds about
-// seven bytes for each, and a commit rewrites the hit lists of every word that it touches, so a
-// batch is as large as the memory allows: a share of the text, and no less than a floor, where the
-// rewriting would take long. A text of a few megabytes is written in one batch, in a few tens of
-// megabytes of memory.
-constexpr size_t BATCH_SHARE = 4;
+// three bytes for each, and a run holds about 7 MB beside them: the program, the reading, and the
+// engine's cache of pages and the pages that a commit changes in the file. A commit rewrites the
+// hit lists of every word that it touches, which takes longer the more there are, so a batch is as
+// large as three times the text allows. Of a text of more than a few megabytes that is a share, no
+// less than a floor; of one of less than 3 MB, nothing of use, and it is written in small batches.
+constexpr size_t HELD_BESIDE_BATCHES = size_t{19} << 17;  // 2.4 MB, a third of what is held.
+constexpr size_t BATCH_SHARE = 3;
 constexpr size_t MIN_BATCH_BYTES = size_t{3} << 20;
-constexpr size_t ONE_BATCH_TEXT_BYTES = size_t{5} << 20;
+constexpr size_t SMALLEST_BATCH_BYTES = size_t{1} << 19;
 // What a content message other than text adds to the record's stream, about.
 constexpr size_t MESSAGE_BYTES = 8;
 // What a record holds besides its content, as text would: its entries in the trees of records and
-// of its level, and its stream's block, about a hundred bytes in all.
-constexpr size_t RECORD_BYTES = 16;
+// of its level, and its stream's block, in the top layer and again in the commit that writes them.
+// A heading's destination goes into a tree of names at a place of its own, so that a commit
+// changes a leaf of that tree for nearly every heading that it holds: batches of fewer headings
+// hold hardly less, and each costs a commit, so a heading counts for less.
+constexpr size_t RECORD_BYTES = 56;
+constexpr size_t HEADING_BYTES = 16;
 
 // The gateway knows a heading by its size: these are the points of <H1> to <H6>.
 constexpr int HEADING_POINTS[InfobaseWriter::HEADING_DEPTHS] = {24, 22, 20, 18, 16, 14};
@@ -31,7 +37,8 @@ constexpr char BROWSER_COMMAND[] = "browser ";
 constexpr size_t MAX_PROGRAM_LINK = 511;
 
 size_t BatchBytes(size_t text_bytes) {
-  if (text_bytes <= ONE_BATCH_TEXT_BYTES) return SIZE_MAX;
+  const size_t allowed = text_bytes > HELD_BESIDE_BATCHES ? text_bytes - HELD_BESIDE_BATCHES : 0;
+  if (allowed < MIN_BATCH_BYTES) return std::max(allowed, SMALLEST_BATCH_BYTES);
   return std::max(text_bytes / BATCH_SHARE, MIN_BATCH_BYTES);
 }
 
@@ -74,8 +81,8 @@ Session::~Session() {
   Kbx_Terminate();
 }
 
-InfobaseWriter::InfobaseWriter(const std::filesystem::path& path, size_t text_bytes)
-    : batch_bytes_(BatchBytes(text_bytes)) {
+InfobaseWriter::InfobaseWriter(const std::filesystem::path& path, size_t text_bytes, size_t records)
+    : batch_bytes_(BatchBytes(text_bytes)), all_records_(records) {
   Check(Kbx_CreateVirezudu(session_.Handle(), path.c_str(), "ENU", 0, &infobase_));
   for (unsigned depth = 1; depth <= HEADING_DEPTHS; ++depth) AddHeadingLevel(depth);
   const auto plain = NewRecord<CharFormat>();
@@ -117,7 +124,7 @@ void InfobaseWriter::Write(const Block& block) {
   Check(Kbx_CreateRecord(infobase_, records_ > 0 ? &previous_ : nullptr, &levels_[block.depth], &id,
                          &record_));
   style_ = PLAIN;
-  uncommitted_ += RECORD_BYTES;
+  uncommitted_ += block.depth > 0 ? HEADING_BYTES : RECORD_BYTES;
   for (const std::string& name : block.destinations) Send(CONTENT_JUMP_DESTINATION, name.c_str());
   if (block.depth > 0) Send(CONTENT_HEADING_TOGGLE);
   for (const Span& span : block.spans) WriteSpan(span);
@@ -125,7 +132,15 @@ void InfobaseWriter::Write(const Block& block) {
   Check(Kbx_CloseRecord(std::exchange(record_, nullptr)));
   previous_ = id;
   ++records_;
-  if (uncommitted_ >= batch_bytes_) Commit();
+  if (uncommitted_ >= batch_bytes_ && !EndIsNear()) Commit();
+}
+
+// A commit rewrites the hit lists that its batch touches, and those of common words grow with the
+// file, so that a last batch of a few records costs nearly as much time and memory as a whole one.
+// It goes with the one before when it would be less than a quarter of it.
+bool InfobaseWriter::EndIsNear() const {
+  const size_t batch = records_ - committed_records_;
+  return 4 * (all_records_ - std::min(records_, all_records_)) < batch;
 }
 
 void InfobaseWriter::Finish() { Commit(); }
@@ -133,6 +148,7 @@ void InfobaseWriter::Finish() { Commit(); }
 void InfobaseWriter::Commit() {
   Check(Kbx_Commit(infobase_));
   uncommitted_ = 0;
+  committed_records_ = records_;
 }
 
 // A message's two values are addresses or numbers.

@@ -28,14 +28,14 @@ class Session {
   SessionHandle* handle_ = nullptr;
 };
 
-// Each call throws std::runtime_error, with the reason, when it fails. The records are committed in
-// batches, which keeps the engine's memory within a few times `text_bytes`, so a file that is not
-// finished holds some of them: only a finished file is whole.
+// Each call throws std::runtime_error, with the reason, when it fails. The `records` of the text
+// are committed in batches, which keeps the engine's memory within a few times `text_bytes`, so a
+// file that is not finished holds some of them: only a finished file is whole.
 class InfobaseWriter {
  public:
   static constexpr unsigned HEADING_DEPTHS = 6;
 
-  InfobaseWriter(const std::filesystem::path& path, size_t text_bytes);
+  InfobaseWriter(const std::filesystem::path& path, size_t text_bytes, size_t records);
 
   void SetTitle(const std::string& title);
   // Before the records that show it.
@@ -46,6 +46,7 @@ class InfobaseWriter {
 
  private:
   void AddHeadingLevel(unsigned depth);
+  bool EndIsNear() const;
   void Commit();
   void Send(ContentCode code, const void* first = nullptr, const void* second = nullptr);
   void SendText(const std::string& text);
@@ -61,6 +62,8 @@ class InfobaseWriter {
   RecordId previous_ = {};
   size_t batch_bytes_;
   size_t records_ = 0;
+  size_t all_records_;
+  size_t committed_records_ = 0;
   size_t uncommitted_ = 0;  // Bytes of content written since the last commit, about.
   uint8_t style_ = PLAIN;
 };

@@ -176,7 +176,7 @@ void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const
   const WorkFolder work(out);
   {
     // What the reading holds, the batches can't.
-    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart());
+    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart(), outline.records);
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <ranges>
+#include <utility>
 
 #include "engine/manager/hits/hit_set_writer.h"
 
@@ -46,34 +46,68 @@ PendingHits::KeyNumber PendingHits::NumberOf(const IndexKey& key) {
 void PendingHits::Change(std::span<const KeyNumber> keys, const Tumbler& position,
                          HitChange change) {
   if (keys.empty()) return;
-  const Edit edit = {static_cast<uint32_t>(positions_.size()), change == HitChange::ADD};
-  positions_.push_back(static_cast<uint32_t>(position.Count()));
+  edits_.push_back({static_cast<uint32_t>(PlaceOf(position)), change == HitChange::ADD});
+  // Memory runs out long before so many keys are numbered that one would reach the mark.
+  log_.push_back(keys.front() | FIRST_OF_CHANGE);
+  for (const KeyNumber key : keys.subspan(1)) log_.push_back(key);
+}
+
+// A record's changes of levels and of words come one after the other, and share its position.
+size_t PendingHits::PlaceOf(const Tumbler& position) {
+  const auto count = static_cast<uint32_t>(position.Count());
+  if (positions_.size() > count) {
+    const size_t last = positions_.size() - count - 1;
+    // Whatever entry it begins, an edit that points here reads the same position.
+    if (positions_[last] == count &&
+        std::ranges::equal(std::span(positions_).subspan(last + 1), position.Components())) {
+      return last;
+    }
+  }
+  positions_.push_back(count);
   for (const uint32_t component : position.Components()) positions_.push_back(component);
-  for (const KeyNumber key : keys) log_.push_back({key, edit});
+  return positions_.size() - count - 1;
 }
 
 Position PendingHits::PositionOf(Edit edit) const {
   return {positions_.data() + edit.position + 1, positions_[edit.position]};
 }
 
+// The edits of the keys are sorted by key a run of keys at a time, so that what the sorting holds
+// stays small beside the log, which is read once for each run.
 void PendingHits::ForEach(const Visitor& visit) const {
-  const auto first = log_.begin() + written_, last = log_.end();
-
-  // A counting sort by key, which keeps the edits of each key in their order.
-  std::vector<size_t> starts(packed_keys_.Count() + 1);
-  for (auto entry = first; entry != last; ++entry) ++starts[entry->key + 1];
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  std::vector<Edit> edits(last - first);
-  std::vector<size_t> ends = starts;
-  for (auto entry = first; entry != last; ++entry) edits[ends[entry->key]++] = entry->edit;
-
+  const auto first = log_.begin() + static_cast<ptrdiff_t>(written_);
+  std::vector<size_t> counts(packed_keys_.Count());
+  for (auto entry = first; entry != log_.end(); ++entry) ++counts[*entry & ~FIRST_OF_CHANGE];
   std::vector<KeyNumber> keys;
-  for (KeyNumber key = 0; key < packed_keys_.Count(); ++key) {
-    if (ends[key] > starts[key]) keys.push_back(key);
+  for (KeyNumber key = 0; key < counts.size(); ++key) {
+    if (counts[key] > 0) keys.push_back(key);
   }
   std::ranges::sort(keys, {}, [this](KeyNumber key) { return packed_keys_[key]; });
-  for (const KeyNumber key : keys) {
-    Report(key, std::span(edits).subspan(starts[key], ends[key] - starts[key]), visit);
+
+  // Where the next edit of each key of the run goes; a counting sort keeps them in their order.
+  constexpr size_t OUTSIDE_RUN = SIZE_MAX;
+  const size_t run_limit = std::max(MIN_RUN_EDITS, (log_.size() - written_) / RUNS);
+  std::vector<size_t> ends(counts.size(), OUTSIDE_RUN);
+  std::vector<Edit> edits;
+  for (size_t run = 0; run < keys.size();) {
+    size_t run_end = run, run_edits = 0;
+    do {
+      ends[keys[run_end]] = run_edits;
+      run_edits += counts[keys[run_end++]];
+    } while (run_end < keys.size() && run_edits + counts[keys[run_end]] <= run_limit);
+
+    edits.resize(run_edits);
+    auto next_edit = edits_.begin() + static_cast<ptrdiff_t>(written_edits_);
+    Edit edit = {};
+    for (auto entry = first; entry != log_.end(); ++entry) {
+      if (*entry & FIRST_OF_CHANGE) edit = *next_edit++;
+      if (size_t& end = ends[*entry & ~FIRST_OF_CHANGE]; end != OUTSIDE_RUN) edits[end++] = edit;
+    }
+    for (; run < run_end; ++run) {
+      const KeyNumber key = keys[run];
+      const size_t end = std::exchange(ends[key], OUTSIDE_RUN);
+      Report(key, std::span(edits).subspan(end - counts[key], counts[key]), visit);
+    }
   }
 }
 
@@ -94,10 +128,13 @@ void PendingHits::Report(KeyNumber key, std::span<Edit> edits, const Visitor& vi
 
 void PendingHits::MarkWritten() {
   written_ = log_.size();
+  written_edits_ = edits_.size();
   DropWritten();
 }
 
-void PendingHits::BeginLevel() { levels_.push_back({log_.size(), written_}); }
+void PendingHits::BeginLevel() {
+  levels_.push_back({log_.size(), written_, edits_.size(), written_edits_});
+}
 
 void PendingHits::CommitLevel() {
   if (levels_.size() <= 1) return AbortLevel();
@@ -107,21 +144,31 @@ void PendingHits::CommitLevel() {
 
 void PendingHits::AbortLevel() {
   if (levels_.empty()) return;
-  log_.resize(levels_.back().size);
-  written_ = levels_.back().written;
+  const Level& level = levels_.back();
+  log_.resize(level.size);
+  edits_.resize(level.edits);
+  written_ = level.written;
+  written_edits_ = level.written_edits;
   levels_.pop_back();
   DropWritten();
 }
 
-// What the innermost level both made and wrote can never be pending again.
+// What the innermost level both made and wrote can never be pending again. A level begins and a
+// write ends between changes, so the keys and the edits that go are those of whole changes.
 void PendingHits::DropWritten() {
   const size_t first_own = levels_.empty() ? 0 : levels_.back().size;
+  const size_t first_own_edit = levels_.empty() ? 0 : levels_.back().edits;
   if (written_ > first_own) {
-    log_.erase(log_.begin() + first_own, log_.begin() + written_);
+    log_.erase(log_.begin() + static_cast<ptrdiff_t>(first_own),
+               log_.begin() + static_cast<ptrdiff_t>(written_));
+    edits_.erase(edits_.begin() + static_cast<ptrdiff_t>(first_own_edit),
+                 edits_.begin() + static_cast<ptrdiff_t>(written_edits_));
     written_ = first_own;
+    written_edits_ = first_own_edit;
   }
   if (log_.empty() && packed_keys_.Count() > 0) {
     Release(log_);
+    Release(edits_);
     Release(positions_);
     packed_keys_ = {};
   }

@@ -50,28 +50,37 @@ class PendingHits {
 
  private:
   static constexpr size_t LARGE_LOG = size_t{1} << 21;
+  // A report sorts the edits of a run of keys at a time, and reads the log once for each run: runs
+  // of an eighth of the log, so that the sorting holds a sixteenth as much as the log or less, and
+  // of at least so many edits, a quarter of a megabyte.
+  static constexpr size_t RUNS = 8;
+  static constexpr size_t MIN_RUN_EDITS = size_t{1} << 16;
 
   struct Edit {
     uint32_t position : 31;  // An index into `positions_`.
     uint32_t adds : 1;
   };
-  struct LogEntry {
-    KeyNumber key;
-    Edit edit;
-  };
+  // A key of the log; the first key of each change is marked, and its edit is the next of `edits_`.
+  static constexpr uint32_t FIRST_OF_CHANGE = uint32_t{1} << 31;
 
   // The log as it was when a level began.
   struct Level {
     size_t size;
     size_t written;
+    size_t edits;
+    size_t written_edits;
   };
 
+  size_t PlaceOf(const Tumbler& position);
   Position PositionOf(Edit edit) const;
   void Report(KeyNumber key, std::span<Edit> edits, const Visitor& visit) const;
   void DropWritten();
 
-  std::deque<LogEntry> log_;
-  size_t written_ = 0;  // So many entries at the front are kept only for an abort.
+  // A change of many keys costs four bytes a key: each key once, and its edit once.
+  std::deque<uint32_t> log_;
+  std::deque<Edit> edits_;
+  size_t written_ = 0;  // So many keys at the front are kept only for an abort, and so many edits.
+  size_t written_edits_ = 0;
   std::vector<Level> levels_;
 
   std::vector<uint32_t> positions_;  // Each is its component count and its components.
