@@ -8,98 +8,77 @@ namespace {
 constexpr size_t CHECK_WORD_SIZE = 2;
 constexpr size_t CRC_BITS = 16;
 
-// Four 64-bit lanes: one AVX2 register, or two SSE2 ones.
-using Lanes = uint64_t __attribute__((vector_size(32)));
+// One step of the check word is `crc = Advance(crc) ^ byte`, and Advance is linear: a 16 by 16
+// matrix A over GF(2). So a byte taken e steps before the end adds A^e of itself to the word. This
+// A has rank 11, and from its second power on its powers repeat every 16 steps: A^18 = A^2. So
+// every byte but the last two taken adds through one of 16 maps, chosen by its offset modulo 16,
+// and the page can be folded into 16 bytes by XOR before any map is applied.
+constexpr size_t PERIOD = 16;
+constexpr size_t FIRST_REPEATING_POWER = 2;
 
-constexpr size_t CHUNK = 1024;
-constexpr size_t CHUNK_VECTORS = CHUNK / sizeof(Lanes);
-constexpr size_t BITS_PER_LANE = 64;
+constexpr uint16_t Advance(uint16_t crc) { return UpdateCrc(crc, 0); }
 
-// For each 32 bytes of a chunk, and each bit of the word, the bits of those bytes that reach it.
-using ChunkMasks = std::array<std::array<Lanes, CRC_BITS>, CHUNK_VECTORS>;
+// What each of the 16 bits of a word becomes after `steps` steps.
+using Columns = std::array<uint16_t, CRC_BITS>;
 
-// A check word taken over a chunk of bytes is linear in its starting value and in the bits of the
-// chunk. So bit k of what the chunk adds is the parity of the chunk's bits under a fixed mask: the
-// set of the bits that reach bit k. An AND and an XOR for each of the 16 bits, 32 bytes at a time,
-// beat a table look-up for each byte. The bytes are taken from the chunk's end to its start, and
-// the first `skipped` bytes of it are left out.
-class ChunkCheck {
- public:
-  explicit ChunkCheck(size_t skipped) {
-    for (size_t bit = 0; bit < 8; ++bit) {
-      auto reached = static_cast<uint16_t>(1 << bit);  // What this bit of a byte makes of the word.
-      for (size_t offset = skipped; offset < CHUNK; ++offset) {
-        const uint64_t lane_bit = uint64_t{1} << (offset * 8 % BITS_PER_LANE + bit);
-        const size_t lane = offset % sizeof(Lanes) / sizeof(uint64_t);
-        for (size_t k = 0; k < CRC_BITS; ++k) {
-          Lanes& mask = masks_[offset / sizeof(Lanes)][k];
-          if (reached >> k & 1) mask[lane] |= lane_bit;
-        }
-        reached = UpdateCrc(reached, 0);
-      }
-    }
-    // What each bit of the word before the chunk makes of it; a byte of it makes their sum.
-    std::array<uint16_t, CRC_BITS> carried;
-    for (size_t k = 0; k < CRC_BITS; ++k) {
-      auto crc = static_cast<uint16_t>(1 << k);
-      for (size_t step = skipped; step < CHUNK; ++step) crc = UpdateCrc(crc, 0);
-      carried[k] = crc;
-    }
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      for (size_t half = 0; half < across_.size(); ++half) {
-        for (size_t bit = 0; bit < 8; ++bit) {
-          if (byte >> bit & 1) across_[half][byte] ^= carried[8 * half + bit];
-        }
+constexpr Columns Power(size_t steps) {
+  Columns columns{};
+  for (size_t bit = 0; bit < CRC_BITS; ++bit) {
+    auto crc = static_cast<uint16_t>(1 << bit);
+    for (size_t step = 0; step < steps; ++step) crc = Advance(crc);
+    columns[bit] = crc;
+  }
+  return columns;
+}
+
+static_assert(Power(FIRST_REPEATING_POWER + PERIOD) == Power(FIRST_REPEATING_POWER));
+
+// By the value of the low byte of a word, and of its high byte: what those bits become.
+using ByteMap = std::array<std::array<uint16_t, 256>, 2>;
+
+constexpr ByteMap MapOf(const Columns& columns) {
+  ByteMap map{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (size_t half = 0; half < map.size(); ++half) {
+      for (size_t bit = 0; bit < 8; ++bit) {
+        if (byte >> bit & 1) map[half][byte] ^= columns[8 * half + bit];
       }
     }
   }
+  return map;
+}
 
-  // The check word after the chunk, from the one before it.
-  uint16_t Take(const uint8_t* chunk, uint16_t crc) const;
+// The bytes from offset 4 on, worked from the last to offset 2, are taken at least two steps before
+// the end; the byte at offset 4 + r + 16 n exactly 2 + r + 16 n steps before it.
+constexpr size_t FOLDED_START = CHECK_WORD_SIZE + FIRST_REPEATING_POWER;
+constexpr size_t TAKEN_BYTES = DISK_PAGE_SIZE - CHECK_WORD_SIZE;
 
- private:
-  ChunkMasks masks_{};
-  std::array<std::array<uint16_t, 256>, 2> across_{};  // By the word's low byte, and its high one.
-};
-
-// Eight bits of the word at a time, so that their sums and the bytes fit the sixteen vector
-// registers. Cloned for AVX2, which halves the instructions, and picked by the processor at load.
-[[gnu::target_clones("avx2", "default")]] uint16_t ParitiesOf(const uint8_t* chunk,
-                                                              const ChunkMasks& masks) {
-  constexpr size_t BITS_AT_A_TIME = 8;
-  unsigned word = 0;
-  for (size_t first = 0; first < CRC_BITS; first += BITS_AT_A_TIME) {
-    std::array<Lanes, BITS_AT_A_TIME> sums{};
-    for (size_t q = 0; q < CHUNK_VECTORS; ++q) {
-      Lanes bits;
-      std::memcpy(&bits, chunk + q * sizeof(Lanes), sizeof(Lanes));
-#pragma GCC unroll 8
-      for (size_t k = 0; k < BITS_AT_A_TIME; ++k) sums[k] ^= bits & masks[q][first + k];
-    }
-    for (size_t k = 0; k < BITS_AT_A_TIME; ++k) {
-      const Lanes& sum = sums[k];
-      const auto parity =
-          static_cast<unsigned>(__builtin_parityll(sum[0] ^ sum[1] ^ sum[2] ^ sum[3]));
-      word |= parity << (first + k);
-    }
+const auto FOLDED_MAPS = [] {
+  std::array<std::array<uint16_t, 256>, PERIOD> maps{};
+  for (size_t offset = FOLDED_START; offset < FOLDED_START + PERIOD; ++offset) {
+    maps[offset % PERIOD] = MapOf(Power(offset - CHECK_WORD_SIZE))[0];
   }
-  return static_cast<uint16_t>(word);
-}
+  return maps;
+}();
+const ByteMap SEED_MAP = MapOf(Power(TAKEN_BYTES));
 
-uint16_t ChunkCheck::Take(const uint8_t* chunk, uint16_t crc) const {
-  return across_[0][crc & 0xFF] ^ across_[1][crc >> 8] ^ ParitiesOf(chunk, masks_);
-}
-
-static_assert(DISK_PAGE_SIZE % CHUNK == 0);
-const ChunkCheck WHOLE_CHUNK(0);
-const ChunkCheck FIRST_CHUNK(CHECK_WORD_SIZE);  // It leaves out the check word.
-
-// From the last chunk of the page to the first.
+// From the last byte of the page to the third, starting from `crc`.
 uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
-  for (size_t start = DISK_PAGE_SIZE - CHUNK; start > 0; start -= CHUNK) {
-    crc = WHOLE_CHUNK.Take(&page[start], crc);
+  // Sixteen bytes at a time, as two words: the compiler makes vector code of it.
+  std::array<uint64_t, 2> folded{};
+  for (size_t offset = PERIOD; offset < DISK_PAGE_SIZE; offset += PERIOD) {
+    for (size_t half = 0; half < folded.size(); ++half) {
+      folded[half] ^= Load<uint64_t>(page, offset + half * sizeof(uint64_t));
+    }
   }
-  return FIRST_CHUNK.Take(&page[0], crc);
+  std::array<uint8_t, PERIOD> lanes;
+  std::memcpy(lanes.data(), folded.data(), PERIOD);
+  for (size_t offset = FOLDED_START; offset < PERIOD; ++offset) lanes[offset] ^= page[offset];
+
+  uint16_t word = SEED_MAP[0][crc & 0xFF] ^ SEED_MAP[1][crc >> 8];
+  for (size_t lane = 0; lane < PERIOD; ++lane) word ^= FOLDED_MAPS[lane][lanes[lane]];
+  // The last two bytes taken: one step before the end, and at it.
+  return word ^ Advance(page[CHECK_WORD_SIZE + 1]) ^ page[CHECK_WORD_SIZE];
 }
 
 // The check word too: a loop over the whole page is one that the compiler turns into vector code.
