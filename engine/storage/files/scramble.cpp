@@ -62,26 +62,43 @@ const auto FOLDED_MAPS = [] {
 }();
 const ByteMap SEED_MAP = MapOf(Power(TAKEN_BYTES));
 
-// From the last byte of the page to the third, starting from `crc`.
-uint16_t CheckWordOfPage(PageView page, uint16_t crc) {
-  // Sixteen bytes at a time, as two words: the compiler makes vector code of it.
-  std::array<uint64_t, 2> folded{};
-  for (size_t offset = PERIOD; offset < DISK_PAGE_SIZE; offset += PERIOD) {
-    for (size_t half = 0; half < folded.size(); ++half) {
-      folded[half] ^= Load<uint64_t>(page, offset + half * sizeof(uint64_t));
+using Lanes = std::array<uint8_t, PERIOD>;
+
+// The bytes from offset 16 on, folded into 16 lanes by XOR: a byte's lane is its offset modulo 16.
+// The bytes of a page that is read back are negated as they are taken, so that it is passed over
+// once.
+[[gnu::target_clones("avx2", "default")]] Lanes Fold(uint8_t* bytes, bool negate) {
+  using Vector = uint8_t __attribute__((vector_size(2 * PERIOD)));
+  Vector sum{};
+  for (size_t offset = 2 * PERIOD; offset < DISK_PAGE_SIZE; offset += sizeof(Vector)) {
+    Vector block;
+    std::memcpy(&block, bytes + offset, sizeof(block));
+    sum ^= block;
+    if (negate) {
+      block = -block;
+      std::memcpy(bytes + offset, &block, sizeof(block));
     }
   }
-  std::array<uint8_t, PERIOD> lanes;
-  std::memcpy(lanes.data(), folded.data(), PERIOD);
-  for (size_t offset = FOLDED_START; offset < PERIOD; ++offset) lanes[offset] ^= page[offset];
+  Lanes lanes;
+  for (size_t lane = 0; lane < PERIOD; ++lane) {
+    uint8_t& byte = bytes[PERIOD + lane];
+    lanes[lane] = sum[lane] ^ sum[PERIOD + lane] ^ byte;
+    if (negate) byte = static_cast<uint8_t>(-byte);
+  }
+  return lanes;
+}
 
+// The check word of the stored bytes, from the page's folded lanes and its first 16 bytes, worked
+// from the last byte to the third and starting from `crc`.
+uint16_t CheckWordOf(Lanes lanes, const uint8_t* head, uint16_t crc) {
+  for (size_t offset = FOLDED_START; offset < PERIOD; ++offset) lanes[offset] ^= head[offset];
   uint16_t word = SEED_MAP[0][crc & 0xFF] ^ SEED_MAP[1][crc >> 8];
   for (size_t lane = 0; lane < PERIOD; ++lane) word ^= FOLDED_MAPS[lane][lanes[lane]];
   // The last two bytes taken: one step before the end, and at it.
-  return word ^ Advance(page[CHECK_WORD_SIZE + 1]) ^ page[CHECK_WORD_SIZE];
+  return word ^ Advance(head[CHECK_WORD_SIZE + 1]) ^ head[CHECK_WORD_SIZE];
 }
 
-// The check word too: a loop over the whole page is one that the compiler turns into vector code.
+// A loop over the whole page is one that the compiler turns into vector code.
 [[gnu::target_clones("avx2", "default")]] void Negate(PageBytes page) {
   for (uint8_t& byte : page) byte = static_cast<uint8_t>(-byte);
 }
@@ -116,18 +133,24 @@ struct Backwards {
 }  // namespace
 
 void ScramblePage(PageBytes page, ScrambleMode mode, uint16_t seed) {
-  if (mode == ScrambleMode::B) Negate(page);
-  StoreU16(
-      page, DiskPage::CHECK_WORD_OFFSET,
-      mode == ScrambleMode::B ? CheckWordOfPage(page, seed) : Mask(Backwards{page}, 0xFF, seed));
+  if (mode == ScrambleMode::A) {
+    StoreU16(page, DiskPage::CHECK_WORD_OFFSET, Mask(Backwards{page}, 0xFF, seed));
+    return;
+  }
+  Negate(page);
+  StoreU16(page, DiskPage::CHECK_WORD_OFFSET,
+           CheckWordOf(Fold(page.data(), false), page.data(), seed));
 }
 
 bool UnscramblePage(PageBytes page, ScrambleMode mode, uint16_t seed) {
   const uint16_t stored = LoadU16(page, DiskPage::CHECK_WORD_OFFSET);
   if (mode == ScrambleMode::A) return Unmask(Backwards{page}, 0xFF, seed) == stored;
-  const bool sound = CheckWordOfPage(page, seed) == stored;
-  Negate(page);
-  StoreU16(page, DiskPage::CHECK_WORD_OFFSET, stored);
+  Lanes head;
+  std::memcpy(head.data(), page.data(), PERIOD);
+  const bool sound = CheckWordOf(Fold(page.data(), true), head.data(), seed) == stored;
+  for (size_t offset = CHECK_WORD_SIZE; offset < PERIOD; ++offset) {
+    page[offset] = static_cast<uint8_t>(-page[offset]);
+  }
   return sound;
 }
 
