@@ -59,8 +59,9 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   }
   std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
   for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
-  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
-  // that lie beyond them.
+  // A code that is noted nowhere never stops: code 0, which switches the mode, and those that the
+  // tables leave empty or that lie beyond them.
+  code_notes_[0] = BOTH_MODES << MODE_SWITCH_SHIFT;
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
     uint8_t& note = code_notes_[code];
     if (action & STOPS) note |= ModeBit(word_mode);
@@ -165,13 +166,13 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      const uint8_t stop = notes[walked[at]];
+      const uint8_t note = notes[walked[at]];
       // A literal byte of text begins no word where it follows letters of one.
-      if (stop & mode_bit &&
-          !(stop & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+      if (note & mode_bit &&
+          !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
         break;
       }
-      mode_bit ^= walked[at] == 0 ? BOTH_MODES : 0;
+      mode_bit ^= note >> MODE_SWITCH_SHIFT;
     }
     if (at == end) continue;
     const Action action = ActionOf(mode_bit == ModeBit(true), codes_[at]);

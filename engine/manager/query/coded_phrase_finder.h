@@ -147,9 +147,12 @@ class CodedPhraseFinder {
   static constexpr uint8_t BOTH_MODES = 3;
   // whether a literal byte that stops stands for text, so that the walk may pass over it;
   static constexpr uint8_t TEXT_BYTE_STOP = 4;
-  // and a literal byte that is always part of a word, or never.
+  // a literal byte that is always part of a word, or never;
   static constexpr uint8_t LITERAL_LETTER = 8;
   static constexpr uint8_t LITERAL_BREAK = 16;
+  // and, for code 0, both mode bits again above these, so that the walk follows the mode by
+  // shifting the note down, without a test.
+  static constexpr int MODE_SWITCH_SHIFT = 5;
   std::vector<uint8_t> code_notes_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
