@@ -200,6 +200,9 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
   if (!(action & IS_WORD)) {
     // The walk has passed over those that follow letters of the same word.
     if (SpellsNoFirstText(at)) return Verdict::LACKS;
+    if (action & ALWAYS_IN_WORD) {
+      if (const std::optional<Verdict> verdict = JudgeLettersByCodes(at)) return *verdict;
+    }
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
@@ -210,20 +213,21 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
   const std::optional<Before> before = behind_word ? Before{0, true} : BeforeCode(at, true);
   if (!before) return Verdict::UNDECIDED;
   if (before->afresh && action & ALWAYS_IN_WORD && action & MAY_BEGIN) {
-    if (const std::optional<Verdict> verdict = JudgeByCodes(at, before->markers)) return *verdict;
+    const Phrase::WordSet words = WordSetOf(FormOf(before->markers), codes_[at]);
+    if (const std::optional<Verdict> verdict = JudgeByCodes({at + 1, true, true, true}, words)) {
+      return *verdict;
+    }
   }
   if (!(before->markers & NO_BLANK)) return JudgeFrom({at, true, before->markers}, at);
   const std::optional<FreshStart> fresh = FreshStartAt(at, true);
   return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
 }
 
-// From a dictionary word that begins a word of its own, the words that follow are read by their
-// codes while they are dictionary words behind their blanks, or literal letters between bytes that
-// are never part of a word. None when the codes do not tell.
-std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
-                                                                          uint8_t markers) {
-  Phrase::WordSet words = WordSetOf(FormOf(markers), codes_[at]);
-  Cursor cursor{at + 1, true, true, true};
+// From a word that begins at `cursor` and may stand for `words` of the phrase, the words that
+// follow are read by their codes while they are dictionary words behind their blanks, or literal
+// letters between bytes that are never part of a word. None when the codes do not tell.
+std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(Cursor cursor,
+                                                                          Phrase::WordSet words) {
   for (size_t k = 0;; ++k) {
     const bool holds = words >> k & 1;
     if (!holds || k + 1 == phrase_.WordCount()) {
@@ -237,6 +241,21 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t
       case Step::UNDECIDED: return std::nullopt;
     }
   }
+}
+
+// From literal letters that begin a word of their own: first, or behind a byte that is never part
+// of a word, with no markers held for a dictionary word after them. None when the codes do not
+// tell.
+std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeLettersByCodes(size_t at) {
+  if (at > 0 && (codes_[at - 1] == 0 || !(ActionOf(false, codes_[at - 1]) & ENDS_WORDS))) {
+    return std::nullopt;
+  }
+  const std::optional<Before> before = BeforeCode(at, false);
+  if (!before || before->markers != 0) return std::nullopt;
+  Cursor cursor{at, false, false, false};
+  Phrase::WordSet words = 0;
+  if (NextWord(cursor, words) != Step::WORD) return std::nullopt;
+  return JudgeByCodes(cursor, words);
 }
 
 // Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand

@@ -121,7 +121,8 @@ class CodedPhraseFinder {
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
   static Form FormOf(uint8_t markers);
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
-  std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
+  std::optional<Verdict> JudgeByCodes(Cursor cursor, Phrase::WordSet words);
+  std::optional<Verdict> JudgeLettersByCodes(size_t at);
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
   bool InsideShortWord(size_t at) const;
   bool LettersFollow(size_t word);
