@@ -48,15 +48,6 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
-  // By byte: whether it belongs to words in either case, and lowers alike from either.
-  std::array<Action, 256> classes;
-  for (size_t byte = 0; byte < classes.size(); ++byte) {
-    const auto letter = static_cast<uint8_t>(byte);
-    const uint8_t upper = language.Upper(letter);
-    const bool plain = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
-    classes[byte] =
-        (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
-  }
   std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
   for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
   // A code that is noted nowhere never stops: code 0, which switches the mode, and those that the
@@ -89,10 +80,9 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& word = entries[table_size_ + code];
     if (!word.is_word) continue;
-    Action letters = word.length != 0 ? ALWAYS_IN_WORD | SAME_IN_EVERY_FORM : SAME_IN_EVERY_FORM;
-    for (size_t at = 0; at < word.length; ++at) {
-      letters &= classes[static_cast<uint8_t>(word.letters[at])];
-    }
+    const Action letters =
+        (word.letters_are & WordDictionary::ALWAYS_IN_WORD ? ALWAYS_IN_WORD : 0) |
+        (word.letters_are & WordDictionary::SAME_IN_EVERY_FORM ? SAME_IN_EVERY_FORM : 0);
     Action action = IS_WORD | letters;
     if (!(letters & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
     // A word that lowers alike in every form is spelled only where its first letter may begin.
