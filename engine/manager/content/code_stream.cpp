@@ -156,7 +156,7 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
-bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
+bool CodeStream::ReadMoreCodes(Codes& codes) {
   const size_t size = codes.size();
   while (repeats_ == 0 && next_number_ == number_count_ && blob_.IsOpen() && blob_.HasMore()) {
     if (!UnpackCodes(codes)) break;
@@ -173,7 +173,7 @@ bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
 }
 
 // The numbers unpacked and not yet taken, up to a run: after a batch in which one lies.
-void CodeStream::TakeNumbers(std::vector<uint16_t>& codes) {
+void CodeStream::TakeNumbers(Codes& codes) {
   const uint32_t* const first = numbers_.data() + next_number_;
   const uint32_t* const last = numbers_.data() + number_count_;
   const uint32_t* const end = std::find(first, last, RUN_ESCAPE);
@@ -205,7 +205,7 @@ bool CodeStream::NumbersToCodes(std::span<uint16_t> numbers) {
 
 // Unpacks the next batch of bytes straight into codes, where no run lies in it. False, with nothing
 // taken, where one does: the numbers are then unpacked to be taken up to it.
-bool CodeStream::UnpackCodes(std::vector<uint16_t>& codes) {
+bool CodeStream::UnpackCodes(Codes& codes) {
   const ByteView bytes = blob_.Window().first(std::min(blob_.Window().size(), BATCH_BYTES));
   const size_t size = codes.size();
   codes.resize(size + 2 * bytes.size());

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/manager/content/code_stream.h"
 #include "engine/manager/language/word_dictionary.h"
 #include "engine/manager/query/phrase.h"
 
 namespace kestrune::engine {
 
-class CodeStream;
 class Language;
 
 class CodedPhraseFinder {
@@ -165,7 +165,7 @@ class CodedPhraseFinder {
   // The record being judged: its codes, those read so far, and whether they are all read, or more
   // than are held.
   CodeStream* stream_ = nullptr;
-  std::vector<uint16_t> codes_;
+  CodeStream::Codes codes_;
   bool ended_ = false;
   bool too_long_ = false;
   // The text spelled out around one place in it.
