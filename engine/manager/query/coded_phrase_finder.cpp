@@ -197,6 +197,7 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
   if (!(action & MAY_BEGIN) && !LettersFollow(at)) return Verdict::LACKS;
+  if (action & ALWAYS_IN_WORD && NextWordIsNotSecond(at)) return Verdict::LACKS;
   // Most often the word before took the markers, and this one stands behind its blank.
   const bool behind_word =
       at > 0 && codes_[at - 1] != 0 && ActionOf(true, codes_[at - 1]) & IS_WORD;
@@ -211,6 +212,15 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
   if (!(before->markers & NO_BLANK)) return JudgeFrom({at, true, before->markers}, at);
   const std::optional<FreshStart> fresh = FreshStartAt(at, true);
   return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
+}
+
+// Whether the code after the dictionary word at `at` is a dictionary word too, which stands behind
+// its blank as stored, and is not the phrase's second word. Then the phrase begins nowhere in the
+// word at `at`, whatever stands before it and however that spells it.
+bool CodedPhraseFinder::NextWordIsNotSecond(size_t at) {
+  if (phrase_.WordCount() < 2 || Ends(at + 1) || codes_[at + 1] == 0) return false;
+  const Action next = ActionOf(true, codes_[at + 1]);
+  return next & IS_WORD && next & ALWAYS_IN_WORD && !(WordSetOf(AS_STORED, codes_[at + 1]) & 2);
 }
 
 // From a word that begins at `cursor` and may stand for `words` of the phrase, the words that

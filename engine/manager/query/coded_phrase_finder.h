@@ -117,6 +117,7 @@ class CodedPhraseFinder {
   }
 
   Verdict JudgeCandidate(size_t at, Action action);
+  bool NextWordIsNotSecond(size_t at);
   std::string_view Spell(const WordDictionary::Entry& word, Form form,
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
   static Form FormOf(uint8_t markers);
