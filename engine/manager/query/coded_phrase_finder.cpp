@@ -218,9 +218,11 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
 // its blank as stored, and is not the phrase's second word. Then the phrase begins nowhere in the
 // word at `at`, whatever stands before it and however that spells it.
 bool CodedPhraseFinder::NextWordIsNotSecond(size_t at) {
+  constexpr Phrase::WordSet SECOND = 1 << 1;
   if (phrase_.WordCount() < 2 || Ends(at + 1) || codes_[at + 1] == 0) return false;
   const Action next = ActionOf(true, codes_[at + 1]);
-  return next & IS_WORD && next & ALWAYS_IN_WORD && !(WordSetOf(AS_STORED, codes_[at + 1]) & 2);
+  return next & IS_WORD && next & ALWAYS_IN_WORD &&
+         !(WordSetOf(AS_STORED, codes_[at + 1]) & SECOND);
 }
 
 // From a word that begins at `cursor` and may stand for `words` of the phrase, the words that
