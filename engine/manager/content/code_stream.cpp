@@ -156,7 +156,7 @@ uint16_t CodeStream::ReadCode() {
   return code;
 }
 
-bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
+bool CodeStream::ReadMoreCodes(Codes& codes) {
   const size_t size = codes.size();
   while (repeats_ == 0 && next_number_ == number_count_ && blob_.IsOpen() && blob_.HasMore()) {
     if (!UnpackCodes(codes)) break;
@@ -173,7 +173,7 @@ bool CodeStream::ReadMoreCodes(std::vector<uint16_t>& codes) {
 }
 
 // The numbers unpacked and not yet taken, up to a run: after a batch in which one lies.
-void CodeStream::TakeNumbers(std::vector<uint16_t>& codes) {
+void CodeStream::TakeNumbers(Codes& codes) {
   const uint32_t* const first = numbers_.data() + next_number_;
   const uint32_t* const last = numbers_.data() + number_count_;
   const uint32_t* const end = std::find(first, last, RUN_ESCAPE);
@@ -184,25 +184,28 @@ void CodeStream::TakeNumbers(std::vector<uint16_t>& codes) {
   next_number_ += end - first;
 }
 
-// Eight at a time, in a loop without branches that the compiler turns into vector code.
+// Eight at a time, in a loop without branches that the compiler turns into vector code: each of
+// the eight notes a run for itself, so that the notes are joined once, behind the loop.
 bool CodeStream::NumbersToCodes(std::span<uint16_t> numbers) {
   constexpr size_t GROUP = 8;
-  uint16_t runs = 0;
-  const auto take = [&](uint16_t& number) {
-    runs |= number == RUN_ESCAPE;
-    number = CodeOfNumber(number);
-  };
+  std::array<uint16_t, GROUP> runs{};
   size_t i = 0;
   for (; i + GROUP <= numbers.size(); i += GROUP) {
-    for (size_t k = 0; k < GROUP; ++k) take(numbers[i + k]);
+    for (size_t k = 0; k < GROUP; ++k) {
+      runs[k] |= numbers[i + k] == RUN_ESCAPE;
+      numbers[i + k] = CodeOfNumber(numbers[i + k]);
+    }
   }
-  for (; i < numbers.size(); ++i) take(numbers[i]);
-  return runs != 0;
+  for (; i < numbers.size(); ++i) {
+    runs[0] |= numbers[i] == RUN_ESCAPE;
+    numbers[i] = CodeOfNumber(numbers[i]);
+  }
+  return std::ranges::any_of(runs, [](uint16_t run) { return run != 0; });
 }
 
 // Unpacks the next batch of bytes straight into codes, where no run lies in it. False, with nothing
 // taken, where one does: the numbers are then unpacked to be taken up to it.
-bool CodeStream::UnpackCodes(std::vector<uint16_t>& codes) {
+bool CodeStream::UnpackCodes(Codes& codes) {
   const ByteView bytes = blob_.Window().first(std::min(blob_.Window().size(), BATCH_BYTES));
   const size_t size = codes.size();
   codes.resize(size + 2 * bytes.size());

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/streams/blob.h"
@@ -23,6 +25,25 @@ class CodeStream {
  public:
   // What is read behind the last code. It cannot be written.
   static constexpr uint16_t END = 0xFFFF;
+
+  // Codes as they are read, many at a time. Growing them leaves the new codes unset, as the stream
+  // unpacks a batch in place, into room for the most codes that its bytes can hold.
+  template <typename T>
+  struct UnsetOnGrowth : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnsetOnGrowth<U>;
+    };
+    template <typename U>
+    void construct(U* place) noexcept {
+      ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Codes = std::vector<uint16_t, UnsetOnGrowth<uint16_t>>;
 
   // Starts a new chain. It is freed again if the stream is destroyed or reopened before Flush.
   void OpenForWriting(PageStore& store);
@@ -59,7 +80,7 @@ class CodeStream {
 
   // Appends some of the next codes to `codes`: at least one, unless none are left, which gives
   // false.
-  bool ReadMoreCodes(std::vector<uint16_t>& codes);
+  bool ReadMoreCodes(Codes& codes);
 
   void Close();
 
@@ -82,8 +103,8 @@ class CodeStream {
   std::optional<uint32_t> ReadNibbleNumber();
   bool HasNumber();
   void UnpackNumbers(ByteView bytes);
-  bool UnpackCodes(std::vector<uint16_t>& codes);
-  void TakeNumbers(std::vector<uint16_t>& codes);
+  bool UnpackCodes(Codes& codes);
+  void TakeNumbers(Codes& codes);
   // Turns numbers into the codes that they are, and tells whether one of them starts a run.
   static bool NumbersToCodes(std::span<uint16_t> numbers);
 

@@ -54,7 +54,7 @@ void WriteLocaleAndModel(Transaction& store, const protocol::OpenVirezuduBlock& 
   if (store.File().Kind() == FileKind::LOOKUP) return;
 
   BuildWordDictionary(store, code, request.code_page);
-  const WordDictionary dictionary = WordDictionary::Open(store);
+  const WordDictionary dictionary = WordDictionary::Open(store, language);
   WriteWholeTextItem(store, language);
   WriteInitialSecurity(store, language, dictionary.Model(), false);
   WriteDefaultLevel(store, dictionary.Model());

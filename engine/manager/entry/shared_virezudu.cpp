@@ -90,7 +90,7 @@ void SharedVirezudu::Load(OpenVirezuduBlock& request) {
   // These pages were written by the first commit and never again, so no later one can disturb us.
   Transaction reader(file_, ENGINE_USER_NAME, true);
   language_ = Language::Read(reader);
-  if (Kind() == FileKind::INFOBASE) dictionary_ = WordDictionary::Open(reader);
+  if (Kind() == FileKind::INFOBASE) dictionary_ = WordDictionary::Open(reader, *language_);
 }
 
 protocol::VirezuduId SharedVirezudu::Id(std::string_view title) const {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/manager/language/fixed_record_table.h"
+#include "engine/manager/language/language.h"
 #include "engine/manager/language/locale_tables.h"
 #include "engine/manager/language/root_page.h"
 
@@ -64,6 +65,29 @@ std::vector<WordDictionary::Entry> ReadEntries(PageStore& store, const TextModel
   return entries;
 }
 
+// Once for the dictionary, so that a search need not look at every letter of every word again.
+void NoteWhatLettersAre(std::span<WordDictionary::Entry> words, const protocol::WordRule& rule,
+                        const Language& language) {
+  const ByteView lower = language.LowerCaseMap();
+  std::array<uint8_t, 256> kinds;  // By byte.
+  for (size_t byte = 0; byte < kinds.size(); ++byte) {
+    const auto letter = static_cast<uint8_t>(byte);
+    const uint8_t upper = language.Upper(letter);
+    const bool plain = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
+    kinds[byte] = (plain ? WordDictionary::ALWAYS_IN_WORD : 0) |
+                  (lower[upper] == lower[letter] ? WordDictionary::SAME_IN_EVERY_FORM : 0);
+  }
+  for (WordDictionary::Entry& word : words) {
+    if (!word.is_word) continue;
+    uint8_t letters = WordDictionary::SAME_IN_EVERY_FORM;
+    if (word.length != 0) letters |= WordDictionary::ALWAYS_IN_WORD;
+    for (size_t at = 0; at < word.length; ++at) {
+      letters &= kinds[static_cast<uint8_t>(word.letters[at])];
+    }
+    word.letters_are = letters;
+  }
+}
+
 }  // namespace
 
 void BuildWordDictionary(PageStore& store, std::string_view code, uint16_t table_set) {
@@ -89,7 +113,7 @@ WordDictionary::WordDictionary(TextModel model, std::vector<Entry> entries, Page
       entries_(std::move(entries)),
       codes_(std::move(codes)) {}
 
-WordDictionary WordDictionary::Open(PageStore& store) {
+WordDictionary WordDictionary::Open(PageStore& store, const Language& language) {
   TextModel model(TEXT_MODEL_PAGE.Pin(store).Data());
   const TextModel::DictionaryShape shape = model.Shape();
   if (shape.word_width == 0) Raise(Message::DICTIONARY_UNAVAILABLE, Site{65});
@@ -99,6 +123,7 @@ WordDictionary WordDictionary::Open(PageStore& store) {
   PagedHashTable codes = EmptyHashTable(shape.word_count);
   codes.Read(store, shape.hash_table);
   std::vector<Entry> entries = ReadEntries(store, model);
+  NoteWhatLettersAre(std::span(entries).subspan(entries.size() / 2), model.Rule(), language);
   return WordDictionary(std::move(model), std::move(entries), std::move(codes));
 }
 

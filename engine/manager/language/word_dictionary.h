@@ -13,6 +13,7 @@
 
 namespace kestrune::engine {
 
+class Language;
 class PageStore;
 
 // Writes the text model and the dictionary of the new infobase in `store`, from the locale library
@@ -28,12 +29,17 @@ class WordDictionary {
     uint8_t length;
     uint8_t marker_bit;
     bool is_word;
+    uint8_t letters_are;  // For a word: what every one of its letters is, as bits below.
   };
+  // A letter belongs to words in either case; it lowers alike from either case.
+  static constexpr uint8_t ALWAYS_IN_WORD = 1;
+  static constexpr uint8_t SAME_IN_EVERY_FORM = 2;
 
   static constexpr uint8_t MarkerBit(uint16_t marker) { return 1 << (marker - MARKER_NO_BLANK); }
 
-  // The dictionary of the infobase in `store`. Raises message 23 when it holds no words.
-  static WordDictionary Open(PageStore& store);
+  // The dictionary of the infobase in `store`, whose letters are those of `language`. Raises
+  // message 23 when it holds no words.
+  static WordDictionary Open(PageStore& store, const Language& language);
 
   const TextModel& Model() const { return model_; }
   size_t WordWidth() const { return word_width_; }

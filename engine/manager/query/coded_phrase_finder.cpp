@@ -48,19 +48,11 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
       word_notes_(FORM_COUNT * table_size_) {
   const protocol::WordRule& rule = dictionary.Model().Rule();
   const uint8_t* const lower = language.LowerCaseMap().data();
-  // By byte: whether it belongs to words in either case, and lowers alike from either.
-  std::array<Action, 256> classes;
-  for (size_t byte = 0; byte < classes.size(); ++byte) {
-    const auto letter = static_cast<uint8_t>(byte);
-    const uint8_t upper = language.Upper(letter);
-    const bool plain = rule.IsAlwaysInWord(letter) && rule.IsAlwaysInWord(upper);
-    classes[byte] =
-        (plain ? ALWAYS_IN_WORD : 0) | (lower[upper] == lower[letter] ? SAME_IN_EVERY_FORM : 0);
-  }
   std::array<bool, 256> begins{};  // By lowered byte: whether a text begins with it.
   for (const std::string_view text : first_texts) begins[static_cast<uint8_t>(text[0])] = true;
-  // A code that is noted nowhere never stops: code 0, and those that the tables leave empty or
-  // that lie beyond them.
+  // A code that is noted nowhere never stops: code 0, which switches the mode, and those that the
+  // tables leave empty or that lie beyond them.
+  code_notes_[0] = BOTH_MODES << MODE_SWITCH_SHIFT;
   const auto note_stops = [this](size_t code, bool word_mode, Action action) {
     uint8_t& note = code_notes_[code];
     if (action & STOPS) note |= ModeBit(word_mode);
@@ -88,10 +80,9 @@ CodedPhraseFinder::CodedPhraseFinder(const Phrase& phrase,
   for (size_t code = 1; code < table_size_; ++code) {
     const WordDictionary::Entry& word = entries[table_size_ + code];
     if (!word.is_word) continue;
-    Action letters = word.length != 0 ? ALWAYS_IN_WORD | SAME_IN_EVERY_FORM : SAME_IN_EVERY_FORM;
-    for (size_t at = 0; at < word.length; ++at) {
-      letters &= classes[static_cast<uint8_t>(word.letters[at])];
-    }
+    const Action letters =
+        (word.letters_are & WordDictionary::ALWAYS_IN_WORD ? ALWAYS_IN_WORD : 0) |
+        (word.letters_are & WordDictionary::SAME_IN_EVERY_FORM ? SAME_IN_EVERY_FORM : 0);
     Action action = IS_WORD | letters;
     if (!(letters & ALWAYS_IN_WORD)) action |= MAY_BEGIN;
     // A word that lowers alike in every form is spelled only where its first letter may begin.
@@ -165,13 +156,13 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
     const uint16_t* const walked = codes_.data();
     const size_t end = codes_.size();
     for (; at < end; ++at) {
-      const uint8_t stop = notes[walked[at]];
+      const uint8_t note = notes[walked[at]];
       // A literal byte of text begins no word where it follows letters of one.
-      if (stop & mode_bit &&
-          !(stop & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+      if (note & mode_bit &&
+          !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
         break;
       }
-      mode_bit ^= walked[at] == 0 ? BOTH_MODES : 0;
+      mode_bit ^= note >> MODE_SWITCH_SHIFT;
     }
     if (at == end) continue;
     const Action action = ActionOf(mode_bit == ModeBit(true), codes_[at]);
@@ -199,30 +190,46 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::JudgeCandidate(size_t at, Action a
   if (!(action & IS_WORD)) {
     // The walk has passed over those that follow letters of the same word.
     if (SpellsNoFirstText(at)) return Verdict::LACKS;
+    if (action & ALWAYS_IN_WORD) {
+      if (const std::optional<Verdict> verdict = JudgeLettersByCodes(at)) return *verdict;
+    }
     const std::optional<FreshStart> fresh = FreshStartAt(at, false);
     return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
   }
   if (!(action & MAY_BEGIN) && !LettersFollow(at)) return Verdict::LACKS;
+  if (action & ALWAYS_IN_WORD && NextWordIsNotSecond(at)) return Verdict::LACKS;
   // Most often the word before took the markers, and this one stands behind its blank.
   const bool behind_word =
       at > 0 && codes_[at - 1] != 0 && ActionOf(true, codes_[at - 1]) & IS_WORD;
   const std::optional<Before> before = behind_word ? Before{0, true} : BeforeCode(at, true);
   if (!before) return Verdict::UNDECIDED;
   if (before->afresh && action & ALWAYS_IN_WORD && action & MAY_BEGIN) {
-    if (const std::optional<Verdict> verdict = JudgeByCodes(at, before->markers)) return *verdict;
+    const Phrase::WordSet words = WordSetOf(FormOf(before->markers), codes_[at]);
+    if (const std::optional<Verdict> verdict = JudgeByCodes({at + 1, true, true, true}, words)) {
+      return *verdict;
+    }
   }
   if (!(before->markers & NO_BLANK)) return JudgeFrom({at, true, before->markers}, at);
   const std::optional<FreshStart> fresh = FreshStartAt(at, true);
   return fresh ? JudgeFrom(*fresh, at) : Verdict::UNDECIDED;
 }
 
-// From a dictionary word that begins a word of its own, the words that follow are read by their
-// codes while they are dictionary words behind their blanks, or literal letters between bytes that
-// are never part of a word. None when the codes do not tell.
-std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t at,
-                                                                          uint8_t markers) {
-  Phrase::WordSet words = WordSetOf(FormOf(markers), codes_[at]);
-  Cursor cursor{at + 1, true, true, true};
+// Whether the code after the dictionary word at `at` is a dictionary word too, which stands behind
+// its blank as stored, and is not the phrase's second word. Then the phrase begins nowhere in the
+// word at `at`, whatever stands before it and however that spells it.
+bool CodedPhraseFinder::NextWordIsNotSecond(size_t at) {
+  constexpr Phrase::WordSet SECOND = 1 << 1;
+  if (phrase_.WordCount() < 2 || Ends(at + 1) || codes_[at + 1] == 0) return false;
+  const Action next = ActionOf(true, codes_[at + 1]);
+  return next & IS_WORD && next & ALWAYS_IN_WORD &&
+         !(WordSetOf(AS_STORED, codes_[at + 1]) & SECOND);
+}
+
+// From a word that begins at `cursor` and may stand for `words` of the phrase, the words that
+// follow are read by their codes while they are dictionary words behind their blanks, or literal
+// letters between bytes that are never part of a word. None when the codes do not tell.
+std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(Cursor cursor,
+                                                                          Phrase::WordSet words) {
   for (size_t k = 0;; ++k) {
     const bool holds = words >> k & 1;
     if (!holds || k + 1 == phrase_.WordCount()) {
@@ -236,6 +243,21 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeByCodes(size_t
       case Step::UNDECIDED: return std::nullopt;
     }
   }
+}
+
+// From literal letters that begin a word of their own: first, or behind a byte that is never part
+// of a word, with no markers held for a dictionary word after them. None when the codes do not
+// tell.
+std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeLettersByCodes(size_t at) {
+  if (at > 0 && (codes_[at - 1] == 0 || !(ActionOf(false, codes_[at - 1]) & ENDS_WORDS))) {
+    return std::nullopt;
+  }
+  const std::optional<Before> before = BeforeCode(at, false);
+  if (!before || before->markers != 0) return std::nullopt;
+  Cursor cursor{at, false, false, false};
+  Phrase::WordSet words = 0;
+  if (NextWord(cursor, words) != Step::WORD) return std::nullopt;
+  return JudgeByCodes(cursor, words);
 }
 
 // Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand

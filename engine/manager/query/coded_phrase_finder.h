@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/manager/content/code_stream.h"
 #include "engine/manager/language/word_dictionary.h"
 #include "engine/manager/query/phrase.h"
 
 namespace kestrune::engine {
 
-class CodeStream;
 class Language;
 
 class CodedPhraseFinder {
@@ -117,11 +117,13 @@ class CodedPhraseFinder {
   }
 
   Verdict JudgeCandidate(size_t at, Action action);
+  bool NextWordIsNotSecond(size_t at);
   std::string_view Spell(const WordDictionary::Entry& word, Form form,
                          std::array<char, TextModel::MAX_WORD_WIDTH>& letters) const;
   static Form FormOf(uint8_t markers);
   Phrase::WordSet WordSetOf(Form form, uint16_t code);
-  std::optional<Verdict> JudgeByCodes(size_t at, uint8_t markers);
+  std::optional<Verdict> JudgeByCodes(Cursor cursor, Phrase::WordSet words);
+  std::optional<Verdict> JudgeLettersByCodes(size_t at);
   Step NextWord(Cursor& cursor, Phrase::WordSet& words);
   bool InsideShortWord(size_t at) const;
   bool LettersFollow(size_t word);
@@ -147,9 +149,12 @@ class CodedPhraseFinder {
   static constexpr uint8_t BOTH_MODES = 3;
   // whether a literal byte that stops stands for text, so that the walk may pass over it;
   static constexpr uint8_t TEXT_BYTE_STOP = 4;
-  // and a literal byte that is always part of a word, or never.
+  // a literal byte that is always part of a word, or never;
   static constexpr uint8_t LITERAL_LETTER = 8;
   static constexpr uint8_t LITERAL_BREAK = 16;
+  // and, for code 0, both mode bits again above these, so that the walk follows the mode by
+  // shifting the note down, without a test.
+  static constexpr int MODE_SWITCH_SHIFT = 5;
   std::vector<uint8_t> code_notes_;
   std::vector<std::string> first_texts_;
   // By form and code: KNOWN once the words of the phrase that it can stand for are found.
@@ -161,7 +166,7 @@ class CodedPhraseFinder {
   // The record being judged: its codes, those read so far, and whether they are all read, or more
   // than are held.
   CodeStream* stream_ = nullptr;
-  std::vector<uint16_t> codes_;
+  CodeStream::Codes codes_;
   bool ended_ = false;
   bool too_long_ = false;
   // The text spelled out around one place in it.

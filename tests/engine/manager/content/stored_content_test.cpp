@@ -10,7 +10,7 @@ namespace {
 
 using namespace engine;
 using namespace std::string_literals;
-using Codes = std::vector<uint16_t>;
+using Codes = CodeStream::Codes;
 
 class StoredContent : public EnglishStore {
  protected:

@@ -89,7 +89,7 @@ TEST_F(EnglishDictionary, IsRefusedWhenDamaged) {
     const LevelGuard undone(store_);
     StoreU16(PinnedPage(store_, PageAccess::WRITE, damage.page).Data(), damage.offset,
              damage.value);
-    EXPECT_EQ(ResultOf([&] { WordDictionary::Open(store_); }), -10) << damage.offset;
+    EXPECT_EQ(ResultOf([&] { WordDictionary::Open(store_, language_); }), -10) << damage.offset;
     EXPECT_TRUE(LastErrorText().starts_with(damage.error)) << LastErrorText();
   }
 }

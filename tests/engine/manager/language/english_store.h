@@ -27,7 +27,7 @@ class EnglishStore : public testing::Test {
 
   engine::WordDictionary BuildAndOpenDictionary() {
     engine::BuildWordDictionary(store_, "ENU", 10);
-    return engine::WordDictionary::Open(store_);
+    return engine::WordDictionary::Open(store_, language_);
   }
 };
 

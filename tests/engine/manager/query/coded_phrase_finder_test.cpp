@@ -156,6 +156,16 @@ TEST_F(CodedPhrase, JudgesWordsAsTheScanPartsThem) {
       {"Pharaoh's house", "pharaoh's house", Verdict::HOLDS},
       {"And Aaron and Moses", "aaron and", Verdict::HOLDS},
       {"And Aaron, and Moses", "aaron and", Verdict::HOLDS},
+      // A word outside the dictionary is spelled letter by letter.
+      {"zork and", "zork and", Verdict::HOLDS},
+      {"the Zork AND", "zork and", Verdict::HOLDS},
+      {"a zork, and", "zork and", Verdict::HOLDS},
+      {"zork-and", "zork and", Verdict::HOLDS},
+      {"zork zorks and", "zork and", Verdict::LACKS},
+      {"thezork and", "zork and", Verdict::LACKS},
+      {"zork.and", "zork and", Verdict::LACKS},
+      {"zork'and", "zork and", Verdict::LACKS},
+      {"zork the", "zork and", Verdict::LACKS},
       {std::string(120, 'o') + " of the", "of the", Verdict::HOLDS},
       {std::string(120, 'o') + "f the", "of the", Verdict::LACKS},
       // What stands before a word is looked for so far back only.
