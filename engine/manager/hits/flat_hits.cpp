@@ -16,11 +16,13 @@ constexpr uint32_t BEYOND_ALL = UINT32_MAX;
 constexpr uint32_t MAX_FLAT_NUMBER = (1 << 23) - 1;
 
 // Calls take(skipped, taken) with the positions that each item leaves out and those that it then
-// holds, and with 0, 0 for a run's tag. False when the calls meant nothing.
+// holds, and with 0, 0 for a run's tag, for as long as it answers true. False when the calls meant
+// nothing.
 template <typename Take>
 bool ReadFlatItems(ByteView coded, Take take) {
   uint32_t in_run = 0, all_bits = 0;  // `in_run` and `is_number` are masks.
-  for (auto byte = coded.begin(); byte != coded.end(); ++byte) {
+  bool more = true;
+  for (auto byte = coded.begin(); more && byte != coded.end(); ++byte) {
     uint32_t value = *byte & HIT_NUMBER_BITS;
     while (*byte & HIT_NUMBER_CONTINUES) [[unlikely]] {  // At least in the lists that take time.
         if (++byte == coded.end() || value > MAX_FLAT_NUMBER) return false;
@@ -29,7 +31,7 @@ bool ReadFlatItems(ByteView coded, Take take) {
     const uint32_t is_number = in_run | -uint32_t{value != static_cast<uint8_t>(HitTag::RUN)};
     // Any other tag, and the number 0, wrap round to a great number here.
     const uint32_t beyond_one = (value - HIT_NUMBER_BIAS - 1) & is_number;
-    take(beyond_one & ~in_run, (beyond_one & in_run) + (is_number & 1));
+    more = take(beyond_one & ~in_run, (beyond_one & in_run) + (is_number & 1));
     all_bits |= beyond_one;
     in_run = ~is_number;
   }
@@ -43,22 +45,38 @@ class Edges {
   explicit Edges(size_t capacity)
       : edges_(std::make_unique_for_overwrite<uint32_t[]>(capacity + 2 * PAIR)) {}
 
-  static std::optional<Edges> Read(ByteView coded);
+  // Reading may stop at the first interval that reaches `limit`; the set it then gives holds what
+  // the list holds below `limit`, and its complement what lies in neither from there on.
+  static std::optional<Edges> Read(ByteView coded, uint64_t limit = UINT64_MAX);
 
-  // The set that two series of intervals have in common.
+  // The set that two series of intervals have in common. `a` holds the set's own intervals, not
+  // those of its complement: where it has far fewer than `b`, it meets few of them, and each of its
+  // intervals looks for its place in `b` by halving rather than stepping through all of `b`.
   static Edges Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  static Edges IntersectGaps(std::span<const uint32_t> a, std::span<const uint32_t> b);
 
   std::span<const uint32_t> Outside() const { return {edges_.get(), size_}; }
   std::span<const uint32_t> Inside() const { return Outside().subspan(1, size_ - PAIR); }
+  // Behind the last position of the set.
+  uint32_t End() const { return edges_[size_ - PAIR]; }
 
  private:
   static constexpr size_t PAIR = 2;
+  // How many times the intervals of `a` those of `b` must be for halving to pay.
+  static constexpr size_t SPARSE_RATIO = 16;
+
+  Edges(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  void Close();
+
+  // Steps through both series together.
+  void IntersectDense(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  void IntersectSparse(std::span<const uint32_t> few, std::span<const uint32_t> many);
 
   std::unique_ptr<uint32_t[]> edges_;
   size_t size_ = 0;
 };
 
-std::optional<Edges> Edges::Read(ByteView coded) {
+std::optional<Edges> Edges::Read(ByteView coded, uint64_t limit) {
   Edges read(PAIR * coded.size());
   // The first gap is there even if it is empty.
   uint32_t* gap = read.edges_.get();
@@ -71,6 +89,7 @@ std::optional<Edges> Edges::Read(ByteView coded) {
     gap[1] = static_cast<uint32_t>(end + skipped);
     gap += skipped != 0 ? PAIR : 0;
     end += skipped + taken;
+    return end < limit;
   });
   if (!flat || end > MAX_HIT_COUNT) return std::nullopt;
   *gap++ = static_cast<uint32_t>(end);
@@ -79,11 +98,35 @@ std::optional<Edges> Edges::Read(ByteView coded) {
   return read;
 }
 
-// `a` and `b` are pairs of edges.
+// The result of intersecting `a` and `b`, which are pairs of edges, begins with the first gap.
+Edges::Edges(std::span<const uint32_t> a, std::span<const uint32_t> b)
+    : Edges(a.size() + b.size()) {
+  edges_[size_++] = FIRST_POSITION;
+}
+
+void Edges::Close() { edges_[size_++] = BEYOND_ALL; }
+
 Edges Edges::Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b) {
-  Edges result(a.size() + b.size());
-  uint32_t* out = result.edges_.get();
-  *out++ = FIRST_POSITION;
+  Edges result(a, b);
+  if (b.size() > SPARSE_RATIO * a.size()) {
+    result.IntersectSparse(a, b);
+  } else {
+    result.IntersectDense(a, b);
+  }
+  result.Close();
+  return result;
+}
+
+// Gaps take as many intervals of a set as there are in the union, so halving saves nothing here.
+Edges Edges::IntersectGaps(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+  Edges result(a, b);
+  result.IntersectDense(a, b);
+  result.Close();
+  return result;
+}
+
+void Edges::IntersectDense(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+  uint32_t* out = edges_.get() + size_;
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     const uint32_t a_end = a[i + 1], b_end = b[j + 1];
     const uint32_t begin = std::max(a[i], b[j]), end = std::min(a_end, b_end);
@@ -93,9 +136,41 @@ Edges Edges::Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b)
     i += PAIR * (a_end <= b_end);
     j += PAIR * (b_end <= a_end);
   }
-  *out++ = BEYOND_ALL;
-  result.size_ = out - result.edges_.get();
-  return result;
+  size_ = out - edges_.get();
+}
+
+void Edges::IntersectSparse(std::span<const uint32_t> few, std::span<const uint32_t> many) {
+  const size_t pairs = many.size() / PAIR;
+  const auto ends_by = [&](size_t pair, uint32_t position) {
+    return many[PAIR * pair + 1] <= position;
+  };
+  uint32_t* out = edges_.get() + size_;
+  size_t next = 0;  // The first interval of `many` that may still meet one of `few`.
+  for (size_t i = 0; i < few.size() && next < pairs; i += PAIR) {
+    const uint32_t begin = few[i], end = few[i + 1];
+    // Doubling steps bound the search, so that intervals close together are found close by.
+    size_t low = next, step = 1;
+    while (low + step < pairs && ends_by(low + step, begin)) {
+      low += step;
+      step *= 2;
+    }
+    size_t high = std::min(low + step, pairs);
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (ends_by(middle, begin)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    for (next = low; next < pairs && many[PAIR * next] < end; ++next) {
+      out[0] = std::max(many[PAIR * next], begin);
+      out[1] = std::min(many[PAIR * next + 1], end);
+      out += PAIR * (out[0] < out[1]);
+      if (many[PAIR * next + 1] > end) break;  // It may meet the next interval of `few` too.
+    }
+  }
+  size_ = out - edges_.get();
 }
 
 HitSet SetOfIntervals(std::span<const uint32_t> edges) {
@@ -114,6 +189,7 @@ std::optional<uint32_t> CountFlatHits(ByteView coded) {
   const bool flat = ReadFlatItems(coded, [&](uint32_t skipped, uint32_t taken) {
     count += taken;
     last += skipped + taken;
+    return true;
   });
   if (!flat || last >= MAX_HIT_COUNT) return std::nullopt;
   return static_cast<uint32_t>(count);
@@ -121,15 +197,24 @@ std::optional<uint32_t> CountFlatHits(ByteView coded) {
 
 std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView coded_a,
                                       ByteView coded_b) {
-  const std::optional<Edges> a = Edges::Read(coded_a);
-  const std::optional<Edges> b = a ? Edges::Read(coded_b) : std::nullopt;
-  if (!b) return std::nullopt;
   // A union is what lies outside the gaps that both have.
   if (op == protocol::QN_OR) {
-    return SetOfIntervals(Edges::Intersect(a->Outside(), b->Outside()).Outside());
+    const std::optional<Edges> a = Edges::Read(coded_a);
+    const std::optional<Edges> b = a ? Edges::Read(coded_b) : std::nullopt;
+    if (!b) return std::nullopt;
+    return SetOfIntervals(Edges::IntersectGaps(a->Outside(), b->Outside()).Outside());
   }
-  const auto wanted = op == protocol::QN_AND ? b->Inside() : b->Outside();
-  return SetOfIntervals(Edges::Intersect(a->Inside(), wanted).Inside());
+  // The other list is wanted only as far as the first one reaches, which for an intersection is
+  // the shorter: a rare word and a common one read a part of the common word's list.
+  const bool b_first = op == protocol::QN_AND && coded_b.size() < coded_a.size();
+  const std::optional<Edges> first = Edges::Read(b_first ? coded_b : coded_a);
+  if (!first) return std::nullopt;
+  const std::optional<Edges> second = Edges::Read(b_first ? coded_a : coded_b, first->End());
+  if (!second) return std::nullopt;
+  if (op == protocol::QN_AND) {
+    return SetOfIntervals(Edges::Intersect(first->Inside(), second->Inside()).Inside());
+  }
+  return SetOfIntervals(Edges::Intersect(first->Inside(), second->Outside()).Inside());
 }
 
 std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
@@ -137,6 +222,7 @@ std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
   const bool flat_a = ReadFlatItems(coded_a, [&](uint32_t skipped, uint32_t taken) {
     count_a += taken;
     end_a += skipped + taken;
+    return true;
   });
   if (!flat_a || end_a > MAX_HIT_COUNT) return std::nullopt;
 
@@ -150,6 +236,7 @@ std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
   const bool flat_b = ReadFlatItems(coded_b, [&](uint32_t skipped, uint32_t taken) {
     if (taken != 0) runs.push_back({static_cast<uint32_t>(end_b + skipped), taken});
     end_b += skipped + taken;
+    return true;
   });
   // A first position right after the last of `a` would join its run, whose bytes then change.
   if (!flat_b || end_b > MAX_HIT_COUNT || runs.empty() || runs.front().first <= end_a) {
