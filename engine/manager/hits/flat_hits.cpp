@@ -175,10 +175,7 @@ void Edges::IntersectSparse(std::span<const uint32_t> few, std::span<const uint3
 
 HitSet SetOfIntervals(std::span<const uint32_t> edges) {
   HitSetWriter writer;
-  writer.Reserve(edges.size());
-  for (size_t i = 0; i < edges.size(); i += 2) {
-    if (edges[i] < edges[i + 1]) writer.AppendRun({&edges[i], 1}, edges[i + 1] - edges[i]);
-  }
+  writer.AppendIntervals(edges);
   return writer.Close();
 }
 
