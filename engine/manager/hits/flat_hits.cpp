@@ -16,13 +16,11 @@ constexpr uint32_t BEYOND_ALL = UINT32_MAX;
 constexpr uint32_t MAX_FLAT_NUMBER = (1 << 23) - 1;
 
 // Calls take(skipped, taken) with the positions that each item leaves out and those that it then
-// holds, and with 0, 0 for a run's tag, for as long as it answers true. False when the calls meant
-// nothing.
+// holds, and with 0, 0 for a run's tag. False when the calls meant nothing.
 template <typename Take>
 bool ReadFlatItems(ByteView coded, Take take) {
   uint32_t in_run = 0, all_bits = 0;  // `in_run` and `is_number` are masks.
-  bool more = true;
-  for (auto byte = coded.begin(); more && byte != coded.end(); ++byte) {
+  for (auto byte = coded.begin(); byte != coded.end(); ++byte) {
     uint32_t value = *byte & HIT_NUMBER_BITS;
     while (*byte & HIT_NUMBER_CONTINUES) [[unlikely]] {  // At least in the lists that take time.
         if (++byte == coded.end() || value > MAX_FLAT_NUMBER) return false;
@@ -31,7 +29,7 @@ bool ReadFlatItems(ByteView coded, Take take) {
     const uint32_t is_number = in_run | -uint32_t{value != static_cast<uint8_t>(HitTag::RUN)};
     // Any other tag, and the number 0, wrap round to a great number here.
     const uint32_t beyond_one = (value - HIT_NUMBER_BIAS - 1) & is_number;
-    more = take(beyond_one & ~in_run, (beyond_one & in_run) + (is_number & 1));
+    take(beyond_one & ~in_run, (beyond_one & in_run) + (is_number & 1));
     all_bits |= beyond_one;
     in_run = ~is_number;
   }
@@ -45,9 +43,7 @@ class Edges {
   explicit Edges(size_t capacity)
       : edges_(std::make_unique_for_overwrite<uint32_t[]>(capacity + 2 * PAIR)) {}
 
-  // Reading may stop at the first interval that reaches `limit`; the set it then gives holds what
-  // the list holds below `limit`, and its complement what lies in neither from there on.
-  static std::optional<Edges> Read(ByteView coded, uint64_t limit = UINT64_MAX);
+  static std::optional<Edges> Read(ByteView coded);
 
   // The set that two series of intervals have in common. `a` holds the set's own intervals, not
   // those of its complement: where it has far fewer than `b`, it meets few of them, and each of its
@@ -57,8 +53,8 @@ class Edges {
 
   std::span<const uint32_t> Outside() const { return {edges_.get(), size_}; }
   std::span<const uint32_t> Inside() const { return Outside().subspan(1, size_ - PAIR); }
-  // Behind the last position of the set.
-  uint32_t End() const { return edges_[size_ - PAIR]; }
+  // The positions in the set.
+  uint32_t Count() const { return count_; }
 
  private:
   static constexpr size_t PAIR = 2;
@@ -74,13 +70,14 @@ class Edges {
 
   std::unique_ptr<uint32_t[]> edges_;
   size_t size_ = 0;
+  uint32_t count_ = 0;  // Known only of a set that was read.
 };
 
-std::optional<Edges> Edges::Read(ByteView coded, uint64_t limit) {
+std::optional<Edges> Edges::Read(ByteView coded) {
   Edges read(PAIR * coded.size());
   // The first gap is there even if it is empty.
   uint32_t* gap = read.edges_.get();
-  uint64_t end = FIRST_POSITION;
+  uint64_t end = FIRST_POSITION, count = 0;
   if (coded.front() == static_cast<uint8_t>(HitTag::RUN) || coded.front() == HIT_NUMBER_BIAS + 1) {
     gap = std::fill_n(gap, PAIR, FIRST_POSITION);
   }
@@ -89,9 +86,10 @@ std::optional<Edges> Edges::Read(ByteView coded, uint64_t limit) {
     gap[1] = static_cast<uint32_t>(end + skipped);
     gap += skipped != 0 ? PAIR : 0;
     end += skipped + taken;
-    return end < limit;
+    count += taken;
   });
   if (!flat || end > MAX_HIT_COUNT) return std::nullopt;
+  read.count_ = static_cast<uint32_t>(count);
   *gap++ = static_cast<uint32_t>(end);
   *gap++ = BEYOND_ALL;
   read.size_ = gap - read.edges_.get();
@@ -186,32 +184,31 @@ std::optional<uint32_t> CountFlatHits(ByteView coded) {
   const bool flat = ReadFlatItems(coded, [&](uint32_t skipped, uint32_t taken) {
     count += taken;
     last += skipped + taken;
-    return true;
   });
   if (!flat || last >= MAX_HIT_COUNT) return std::nullopt;
   return static_cast<uint32_t>(count);
 }
 
-std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView coded_a,
-                                      ByteView coded_b) {
-  // A union is what lies outside the gaps that both have.
-  if (op == protocol::QN_OR) {
-    const std::optional<Edges> a = Edges::Read(coded_a);
-    const std::optional<Edges> b = a ? Edges::Read(coded_b) : std::nullopt;
-    if (!b) return std::nullopt;
-    return SetOfIntervals(Edges::IntersectGaps(a->Outside(), b->Outside()).Outside());
+std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, const HitSet& set_a,
+                                      const HitSet& set_b) {
+  const std::optional<Edges> a = Edges::Read(set_a.Coded());
+  const std::optional<Edges> b = a ? Edges::Read(set_b.Coded()) : std::nullopt;
+  if (!b) return std::nullopt;
+  // Reading a list counts it too, which spares a query the pass that would count its operands.
+  set_a.count_ = a->Count();
+  set_b.count_ = b->Count();
+  switch (op) {
+    // A union is what lies outside the gaps that both have.
+    case protocol::QN_OR:
+      return SetOfIntervals(Edges::IntersectGaps(a->Outside(), b->Outside()).Outside());
+    case protocol::QN_AND: {
+      const bool a_fewer = a->Inside().size() <= b->Inside().size();
+      const Edges& fewer = a_fewer ? *a : *b;
+      const Edges& more = a_fewer ? *b : *a;
+      return SetOfIntervals(Edges::Intersect(fewer.Inside(), more.Inside()).Inside());
+    }
+    default: return SetOfIntervals(Edges::Intersect(a->Inside(), b->Outside()).Inside());
   }
-  // The other list is wanted only as far as the first one reaches, which for an intersection is
-  // the shorter: a rare word and a common one read a part of the common word's list.
-  const bool b_first = op == protocol::QN_AND && coded_b.size() < coded_a.size();
-  const std::optional<Edges> first = Edges::Read(b_first ? coded_b : coded_a);
-  if (!first) return std::nullopt;
-  const std::optional<Edges> second = Edges::Read(b_first ? coded_a : coded_b, first->End());
-  if (!second) return std::nullopt;
-  if (op == protocol::QN_AND) {
-    return SetOfIntervals(Edges::Intersect(first->Inside(), second->Inside()).Inside());
-  }
-  return SetOfIntervals(Edges::Intersect(first->Inside(), second->Outside()).Inside());
 }
 
 std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
@@ -219,7 +216,6 @@ std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
   const bool flat_a = ReadFlatItems(coded_a, [&](uint32_t skipped, uint32_t taken) {
     count_a += taken;
     end_a += skipped + taken;
-    return true;
   });
   if (!flat_a || end_a > MAX_HIT_COUNT) return std::nullopt;
 
@@ -233,7 +229,6 @@ std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {
   const bool flat_b = ReadFlatItems(coded_b, [&](uint32_t skipped, uint32_t taken) {
     if (taken != 0) runs.push_back({static_cast<uint32_t>(end_b + skipped), taken});
     end_b += skipped + taken;
-    return true;
   });
   // A first position right after the last of `a` would join its run, whose bytes then change.
   if (!flat_b || end_b > MAX_HIT_COUNT || runs.empty() || runs.front().first <= end_a) {

@@ -114,9 +114,14 @@ void QueryEvaluation::PushNext() {
   stack_.push_back(next_++);
 }
 
-// The result `depth` places below the top of the stack. Its node learns its count.
+// The node whose result lies `depth` places below the top of the stack.
+QueryEvaluation::Node& QueryEvaluation::Result(size_t depth) {
+  return nodes_[stack_[stack_.size() - 1 - depth]];
+}
+
+// The same result, whose node learns its count.
 const HitSet& QueryEvaluation::Operand(size_t depth) {
-  Node& node = nodes_[stack_[stack_.size() - 1 - depth]];
+  Node& node = Result(depth);
   node.hit_count = static_cast<int32_t>(node.result.Count());
   return node.result;
 }
@@ -151,8 +156,10 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
 }
 
 HitSet QueryEvaluation::Apply(const Node& node) {
+  const QueryNodeType type = node.Type();
+  if (type == QN_AND || type == QN_OR || type == QN_XOR) return CombineOperands(type);
   const HitSet& top = Operand(0);
-  switch (node.Type()) {
+  switch (type) {
     case QN_NOT: return HitSet::Combine(QN_NOT, GetWholeTextHits(manager_), top);
     case QN_SCOPE:
       return HitSet::RestrictToRanges(top, manager_.Levels().GetLevelRanges(node.value));
@@ -163,8 +170,17 @@ HitSet QueryEvaluation::Apply(const Node& node) {
     case QN_SCOPED_XOR:
       return HitSet::CombineInScope(node.Type(), Operand(1), top,
                                     manager_.Levels().GetLevelRanges(node.value));
-    default: return HitSet::Combine(node.Type(), Operand(1), top);
+    default: return {};
   }
+}
+
+// Combining reads the operands whole and may count them on the way. It fetches no page, so no
+// report of progress sees them before they are counted.
+HitSet QueryEvaluation::CombineOperands(QueryNodeType type) {
+  HitSet result = HitSet::Combine(type, Result(1).result, Result(0).result);
+  Operand(1);
+  Operand(0);
+  return result;
 }
 
 HitSet QueryEvaluation::ScanText(const Node& node, const HitSet& operand) {

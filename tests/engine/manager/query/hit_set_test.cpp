@@ -195,6 +195,12 @@ TEST_F(RandomSets, CombineShortListsWithLongFlatOnes) {
       ExpectSet(HitSet::Combine(QN_AND, SetOf(a), SetOf(b)), both);
       ExpectSet(HitSet::Combine(QN_OR, SetOf(a), SetOf(b)), either);
       ExpectSet(HitSet::Combine(QN_NOT, SetOf(a), SetOf(b)), only_a);
+
+      // Stored lists, which learn their counts as they are combined.
+      const HitSet stored_a(BytesOf(SetOf(a))), stored_b(BytesOf(SetOf(b)));
+      HitSet::Combine(QN_AND, stored_a, stored_b);
+      EXPECT_EQ(stored_a.Count(), a.size());
+      EXPECT_EQ(stored_b.Count(), b.size());
     }
   }
 }
