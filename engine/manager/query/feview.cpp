@@ -157,10 +157,15 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
 
 HitSet QueryEvaluation::Apply(const Node& node) {
   const QueryNodeType type = node.Type();
-  if (type == QN_AND || type == QN_OR || type == QN_XOR) return CombineOperands(type);
+  switch (type) {
+    case QN_AND:
+    case QN_OR:
+    case QN_XOR: return CombineWithTop(type, Result(1).result, 2);
+    case QN_NOT: return CombineWithTop(QN_NOT, GetWholeTextHits(manager_), 1);
+    default: break;
+  }
   const HitSet& top = Operand(0);
   switch (type) {
-    case QN_NOT: return HitSet::Combine(QN_NOT, GetWholeTextHits(manager_), top);
     case QN_SCOPE:
       return HitSet::RestrictToRanges(top, manager_.Levels().GetLevelRanges(node.value));
     case QN_PROXIMITY:
@@ -174,12 +179,12 @@ HitSet QueryEvaluation::Apply(const Node& node) {
   }
 }
 
-// Combining reads the operands whole and may count them on the way. It fetches no page, so no
-// report of progress sees them before they are counted.
-HitSet QueryEvaluation::CombineOperands(QueryNodeType type) {
-  HitSet result = HitSet::Combine(type, Result(1).result, Result(0).result);
-  Operand(1);
-  Operand(0);
+// Combines `first` with the top result, and then counts the top `operands` results. Combining reads
+// the sets whole and may count them on the way. It fetches no page, so no report of progress sees
+// an operand between the two.
+HitSet QueryEvaluation::CombineWithTop(QueryNodeType type, const HitSet& first, size_t operands) {
+  HitSet result = HitSet::Combine(type, first, Result(0).result);
+  for (size_t depth = 0; depth < operands; ++depth) Operand(depth);
   return result;
 }
 
