@@ -45,24 +45,39 @@ class Edges {
 
   static std::optional<Edges> Read(ByteView coded);
 
-  // The set that two series of intervals have in common.
+  // The set that two series of intervals have in common. `a` holds the set's own intervals, not
+  // those of its complement: where it has far fewer than `b`, it meets few of them, and each of its
+  // intervals looks for its place in `b` by halving rather than stepping through all of `b`.
   static Edges Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  static Edges IntersectGaps(std::span<const uint32_t> a, std::span<const uint32_t> b);
 
   std::span<const uint32_t> Outside() const { return {edges_.get(), size_}; }
   std::span<const uint32_t> Inside() const { return Outside().subspan(1, size_ - PAIR); }
+  // The positions in the set.
+  uint32_t Count() const { return count_; }
 
  private:
   static constexpr size_t PAIR = 2;
+  // How many times the intervals of `a` those of `b` must be for halving to pay.
+  static constexpr size_t SPARSE_RATIO = 16;
+
+  Edges(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  void Close();
+
+  // Steps through both series together.
+  void IntersectDense(std::span<const uint32_t> a, std::span<const uint32_t> b);
+  void IntersectSparse(std::span<const uint32_t> few, std::span<const uint32_t> many);
 
   std::unique_ptr<uint32_t[]> edges_;
   size_t size_ = 0;
+  uint32_t count_ = 0;  // Known only of a set that was read.
 };
 
 std::optional<Edges> Edges::Read(ByteView coded) {
   Edges read(PAIR * coded.size());
   // The first gap is there even if it is empty.
   uint32_t* gap = read.edges_.get();
-  uint64_t end = FIRST_POSITION;
+  uint64_t end = FIRST_POSITION, count = 0;
   if (coded.front() == static_cast<uint8_t>(HitTag::RUN) || coded.front() == HIT_NUMBER_BIAS + 1) {
     gap = std::fill_n(gap, PAIR, FIRST_POSITION);
   }
@@ -71,19 +86,45 @@ std::optional<Edges> Edges::Read(ByteView coded) {
     gap[1] = static_cast<uint32_t>(end + skipped);
     gap += skipped != 0 ? PAIR : 0;
     end += skipped + taken;
+    count += taken;
   });
   if (!flat || end > MAX_HIT_COUNT) return std::nullopt;
+  read.count_ = static_cast<uint32_t>(count);
   *gap++ = static_cast<uint32_t>(end);
   *gap++ = BEYOND_ALL;
   read.size_ = gap - read.edges_.get();
   return read;
 }
 
-// `a` and `b` are pairs of edges.
+// The result of intersecting `a` and `b`, which are pairs of edges, begins with the first gap.
+Edges::Edges(std::span<const uint32_t> a, std::span<const uint32_t> b)
+    : Edges(a.size() + b.size()) {
+  edges_[size_++] = FIRST_POSITION;
+}
+
+void Edges::Close() { edges_[size_++] = BEYOND_ALL; }
+
 Edges Edges::Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b) {
-  Edges result(a.size() + b.size());
-  uint32_t* out = result.edges_.get();
-  *out++ = FIRST_POSITION;
+  Edges result(a, b);
+  if (b.size() > SPARSE_RATIO * a.size()) {
+    result.IntersectSparse(a, b);
+  } else {
+    result.IntersectDense(a, b);
+  }
+  result.Close();
+  return result;
+}
+
+// Gaps take as many intervals of a set as there are in the union, so halving saves nothing here.
+Edges Edges::IntersectGaps(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+  Edges result(a, b);
+  result.IntersectDense(a, b);
+  result.Close();
+  return result;
+}
+
+void Edges::IntersectDense(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+  uint32_t* out = edges_.get() + size_;
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     const uint32_t a_end = a[i + 1], b_end = b[j + 1];
     const uint32_t begin = std::max(a[i], b[j]), end = std::min(a_end, b_end);
@@ -93,17 +134,46 @@ Edges Edges::Intersect(std::span<const uint32_t> a, std::span<const uint32_t> b)
     i += PAIR * (a_end <= b_end);
     j += PAIR * (b_end <= a_end);
   }
-  *out++ = BEYOND_ALL;
-  result.size_ = out - result.edges_.get();
-  return result;
+  size_ = out - edges_.get();
+}
+
+void Edges::IntersectSparse(std::span<const uint32_t> few, std::span<const uint32_t> many) {
+  const size_t pairs = many.size() / PAIR;
+  const auto ends_by = [&](size_t pair, uint32_t position) {
+    return many[PAIR * pair + 1] <= position;
+  };
+  uint32_t* out = edges_.get() + size_;
+  size_t next = 0;  // The first interval of `many` that may still meet one of `few`.
+  for (size_t i = 0; i < few.size() && next < pairs; i += PAIR) {
+    const uint32_t begin = few[i], end = few[i + 1];
+    // Doubling steps bound the search, so that intervals close together are found close by.
+    size_t low = next, step = 1;
+    while (low + step < pairs && ends_by(low + step, begin)) {
+      low += step;
+      step *= 2;
+    }
+    size_t high = std::min(low + step, pairs);
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (ends_by(middle, begin)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    for (next = low; next < pairs && many[PAIR * next] < end; ++next) {
+      out[0] = std::max(many[PAIR * next], begin);
+      out[1] = std::min(many[PAIR * next + 1], end);
+      out += PAIR * (out[0] < out[1]);
+      if (many[PAIR * next + 1] > end) break;  // It may meet the next interval of `few` too.
+    }
+  }
+  size_ = out - edges_.get();
 }
 
 HitSet SetOfIntervals(std::span<const uint32_t> edges) {
   HitSetWriter writer;
-  writer.Reserve(edges.size());
-  for (size_t i = 0; i < edges.size(); i += 2) {
-    if (edges[i] < edges[i + 1]) writer.AppendRun({&edges[i], 1}, edges[i + 1] - edges[i]);
-  }
+  writer.AppendIntervals(edges);
   return writer.Close();
 }
 
@@ -119,17 +189,26 @@ std::optional<uint32_t> CountFlatHits(ByteView coded) {
   return static_cast<uint32_t>(count);
 }
 
-std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView coded_a,
-                                      ByteView coded_b) {
-  const std::optional<Edges> a = Edges::Read(coded_a);
-  const std::optional<Edges> b = a ? Edges::Read(coded_b) : std::nullopt;
+std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, const HitSet& set_a,
+                                      const HitSet& set_b) {
+  const std::optional<Edges> a = Edges::Read(set_a.Coded());
+  const std::optional<Edges> b = a ? Edges::Read(set_b.Coded()) : std::nullopt;
   if (!b) return std::nullopt;
-  // A union is what lies outside the gaps that both have.
-  if (op == protocol::QN_OR) {
-    return SetOfIntervals(Edges::Intersect(a->Outside(), b->Outside()).Outside());
+  // Reading a list counts it too, which spares a query the pass that would count its operands.
+  set_a.count_ = a->Count();
+  set_b.count_ = b->Count();
+  switch (op) {
+    // A union is what lies outside the gaps that both have.
+    case protocol::QN_OR:
+      return SetOfIntervals(Edges::IntersectGaps(a->Outside(), b->Outside()).Outside());
+    case protocol::QN_AND: {
+      const bool a_fewer = a->Inside().size() <= b->Inside().size();
+      const Edges& fewer = a_fewer ? *a : *b;
+      const Edges& more = a_fewer ? *b : *a;
+      return SetOfIntervals(Edges::Intersect(fewer.Inside(), more.Inside()).Inside());
+    }
+    default: return SetOfIntervals(Edges::Intersect(a->Inside(), b->Outside()).Inside());
   }
-  const auto wanted = op == protocol::QN_AND ? b->Inside() : b->Outside();
-  return SetOfIntervals(Edges::Intersect(a->Inside(), wanted).Inside());
 }
 
 std::optional<HitSet> AppendFlatHits(ByteView coded_a, ByteView coded_b) {

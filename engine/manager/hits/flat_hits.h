@@ -14,8 +14,9 @@ namespace kestrune::engine {
 
 std::optional<uint32_t> CountFlatHits(ByteView coded);
 
-// `op` is QN_AND, QN_OR, or QN_NOT for `a` minus `b`. Neither list is empty.
-std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, ByteView a, ByteView b);
+// `op` is QN_AND, QN_OR, or QN_NOT for `a` minus `b`. Neither set is empty. Both then know their
+// counts.
+std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, const HitSet& a, const HitSet& b);
 
 // The union of two lists where `b` begins beyond the successor of the last position of `a`, as the
 // hits of new records do: the bytes of `a` as they are, and then `b`. Neither list is empty.

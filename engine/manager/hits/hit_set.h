@@ -120,6 +120,8 @@ class HitSet {
 
  private:
   friend class HitSetWriter;
+  friend std::optional<HitSet> CombineFlatHits(protocol::QueryNodeType op, const HitSet& a,
+                                               const HitSet& b);
 
   HitSet(Bytes coded, uint32_t count);
 

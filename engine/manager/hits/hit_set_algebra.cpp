@@ -75,7 +75,7 @@ HitSet Merge(const HitSet& set_a, const HitSet& set_b) {
   if (set_a.Empty()) return KEEP.only_b ? set_b.Rewound() : HitSet();
 
   if (KEEP.op != protocol::QN_XOR) {
-    if (const auto flat = CombineFlatHits(KEEP.op, set_a.Coded(), set_b.Coded())) return *flat;
+    if (const auto flat = CombineFlatHits(KEEP.op, set_a, set_b)) return *flat;
   }
 
   HitCursor a(set_a.Coded());

@@ -30,15 +30,38 @@ HitSet HitSetWriter::Close() {
 
 void HitSetWriter::RefusePosition() { Throw(IMPOSSIBLE_ARGUMENT); }
 
-void HitSetWriter::WriteLongNumber(uint32_t number) {
+size_t HitSetWriter::SpellLongNumber(uint32_t number, LongNumber& bytes) {
   if (number > MAX_HIT_NUMBER) RefusePosition();
-  constexpr size_t MAX_NUMBER_SIZE = 5;
-  std::array<uint8_t, MAX_NUMBER_SIZE> bytes;
   size_t first = bytes.size();
   uint32_t value = number + HIT_NUMBER_BIAS;
   bytes[--first] = value & HIT_NUMBER_BITS;
   while (value >>= 7) bytes[--first] = (--value & HIT_NUMBER_BITS) | HIT_NUMBER_CONTINUES;
-  while (first < bytes.size()) coded_.push_back(bytes[first++]);
+  return first;
+}
+
+void HitSetWriter::AppendIntervals(std::span<const uint32_t> edges) {
+  if (last_ != 0) RefusePosition();
+  uint32_t last = components_[0], successors = successors_;
+  uint64_t count = count_;
+  for (size_t i = 0; i < edges.size();) {
+    const size_t end = std::min(edges.size(), i + 2 * INTERVALS_AT_A_TIME);
+    const size_t used = coded_.size();
+    coded_.resize(used + (end - i) / 2 * MAX_INTERVAL_SIZE);
+    Room room{coded_.data() + used};
+    for (; i < end; i += 2) {
+      const uint32_t first = edges[i], behind = edges[i + 1];
+      if (first >= behind) continue;
+      if (first < last || behind - 1 > MAX_HIT_NUMBER) RefusePosition();
+      PutSibling(room, {last, successors}, first);
+      successors += behind - 1 - first;
+      last = behind - 1;
+      count += behind - first;
+    }
+    coded_.resize(room.next - coded_.data());
+  }
+  components_[0] = last;
+  successors_ = successors;
+  count_ = count;
 }
 
 void HitSetWriter::WriteItem(HitTag tag, uint32_t number) {

@@ -114,9 +114,14 @@ void QueryEvaluation::PushNext() {
   stack_.push_back(next_++);
 }
 
-// The result `depth` places below the top of the stack. Its node learns its count.
+// The node whose result lies `depth` places below the top of the stack.
+QueryEvaluation::Node& QueryEvaluation::Result(size_t depth) {
+  return nodes_[stack_[stack_.size() - 1 - depth]];
+}
+
+// The same result, whose node learns its count.
 const HitSet& QueryEvaluation::Operand(size_t depth) {
-  Node& node = nodes_[stack_[stack_.size() - 1 - depth]];
+  Node& node = Result(depth);
   node.hit_count = static_cast<int32_t>(node.result.Count());
   return node.result;
 }
@@ -151,9 +156,16 @@ HitSet QueryEvaluation::LookUp(const Node& node) {
 }
 
 HitSet QueryEvaluation::Apply(const Node& node) {
+  const QueryNodeType type = node.Type();
+  switch (type) {
+    case QN_AND:
+    case QN_OR:
+    case QN_XOR: return CombineWithTop(type, Result(1).result, 2);
+    case QN_NOT: return CombineWithTop(QN_NOT, GetWholeTextHits(manager_), 1);
+    default: break;
+  }
   const HitSet& top = Operand(0);
-  switch (node.Type()) {
-    case QN_NOT: return HitSet::Combine(QN_NOT, GetWholeTextHits(manager_), top);
+  switch (type) {
     case QN_SCOPE:
       return HitSet::RestrictToRanges(top, manager_.Levels().GetLevelRanges(node.value));
     case QN_PROXIMITY:
@@ -163,8 +175,17 @@ HitSet QueryEvaluation::Apply(const Node& node) {
     case QN_SCOPED_XOR:
       return HitSet::CombineInScope(node.Type(), Operand(1), top,
                                     manager_.Levels().GetLevelRanges(node.value));
-    default: return HitSet::Combine(node.Type(), Operand(1), top);
+    default: return {};
   }
+}
+
+// Combines `first` with the top result, and then counts the top `operands` results. Combining reads
+// the sets whole and may count them on the way. It fetches no page, so no report of progress sees
+// an operand between the two.
+HitSet QueryEvaluation::CombineWithTop(QueryNodeType type, const HitSet& first, size_t operands) {
+  HitSet result = HitSet::Combine(type, first, Result(0).result);
+  for (size_t depth = 0; depth < operands; ++depth) Operand(depth);
+  return result;
 }
 
 HitSet QueryEvaluation::ScanText(const Node& node, const HitSet& operand) {

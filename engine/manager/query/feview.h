@@ -53,7 +53,9 @@ class QueryEvaluation : private PageListener {
   HitSet LookUpOnce(const Node& node);
   HitSet LookUp(const Node& node);
   HitSet Apply(const Node& node);
+  HitSet CombineWithTop(protocol::QueryNodeType type, const HitSet& first, size_t operands);
   HitSet ScanText(const Node& node, const HitSet& operand);
+  Node& Result(size_t depth);
   const HitSet& Operand(size_t depth);
 
   void OnPageAccess() override { ProgressTick(); }

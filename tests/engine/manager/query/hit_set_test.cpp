@@ -168,6 +168,43 @@ TEST_F(RandomSets, CombineLikeOrderedSets) {
   }
 }
 
+// A rare word meets a common one: a few scattered hits against long lists of gaps and runs, which
+// may end before them, after them, or in between.
+TEST_F(RandomSets, CombineShortListsWithLongFlatOnes) {
+  for (int round = 0; round < 300; ++round) {
+    const auto flat_list = [&](uint32_t count, uint32_t span, uint32_t run) {
+      std::set<Tumbler> positions;
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t first = 1 + Below(span);
+        for (uint32_t k = Below(run); k-- > 0;) positions.insert(Tumbler{first + k});
+        positions.insert(Tumbler{first});
+      }
+      return List(positions.begin(), positions.end());
+    };
+    const uint32_t span = 1 + Below(20000);
+    const List few = flat_list(1 + Below(5), span + Below(2) * Below(40000), 1 + Below(50));
+    const List many = flat_list(Below(3000), span, 1 + Below(8));
+
+    for (const bool swapped : {false, true}) {
+      const List& a = swapped ? many : few;
+      const List& b = swapped ? few : many;
+      List both, either, only_a;
+      std::ranges::set_intersection(a, b, std::back_inserter(both));
+      std::ranges::set_union(a, b, std::back_inserter(either));
+      std::ranges::set_difference(a, b, std::back_inserter(only_a));
+      ExpectSet(HitSet::Combine(QN_AND, SetOf(a), SetOf(b)), both);
+      ExpectSet(HitSet::Combine(QN_OR, SetOf(a), SetOf(b)), either);
+      ExpectSet(HitSet::Combine(QN_NOT, SetOf(a), SetOf(b)), only_a);
+
+      // Stored lists, which learn their counts as they are combined.
+      const HitSet stored_a(BytesOf(SetOf(a))), stored_b(BytesOf(SetOf(b)));
+      HitSet::Combine(QN_AND, stored_a, stored_b);
+      EXPECT_EQ(stored_a.Count(), a.size());
+      EXPECT_EQ(stored_b.Count(), b.size());
+    }
+  }
+}
+
 // New records add their hits beyond the end of a list, which then keeps its bytes.
 TEST_F(RandomSets, TakeHitsAddedAtTheirEndAsIfWrittenWhole) {
   for (int round = 0; round < 300; ++round) {

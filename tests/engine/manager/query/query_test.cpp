@@ -254,6 +254,12 @@ TEST_F(Queries, WriteTheirCountsAndEndBeforeAnErrorNode) {
       Hits{0});
   EXPECT_EQ(list.Counts(), (std::vector{2, 1, 1, -1, -1}));
   EXPECT_EQ(Find({}), Hits{});
+
+  // A negation, whose operand is counted after it was combined.
+  const int32_t with_text = static_cast<int32_t>(Find({{QN_ALL}}).size());
+  NodeList negated({Word("sea"), Word("salt"), {QN_NOT}, {QN_AND}});
+  Send(book_, FE_CREATE_SET, CreateSetBlock{.nodes = negated.First()});
+  EXPECT_EQ(negated.Counts(), (std::vector{2, 1, with_text - 1, 1}));
 }
 
 TEST_F(Queries, AreRefusedWhenMalformed) {
