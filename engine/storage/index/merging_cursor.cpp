@@ -32,10 +32,15 @@ ByteView MergingCursor::Key() const {
 
 uint16_t MergingCursor::Layer() const { return upper_is_current_ ? upper_->Layer() : layer_; }
 
-std::optional<int> MergingCursor::StepToward(const TypedRecord& record, int most) {
+std::optional<int> MergingCursor::StepToward(const TypedRecord& record) {
   if (AtEnd()) return std::nullopt;
-  return WalkToward(
-      record, most, [this] { return NextLive(); }, [this] { return Key(); });
+  int order = record.Compare(Key());
+  if (order < 0) return std::nullopt;
+  for (int steps = 0; order > 0; ++steps) {
+    if (steps == MOST_STEPS || !NextLive()) return std::nullopt;
+    order = record.Compare(Key());
+  }
+  return order;
 }
 
 bool MergingCursor::Step(bool forward) {
