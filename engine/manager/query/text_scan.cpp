@@ -43,8 +43,8 @@ class ContentOpener {
   // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
-    const bool placed =
-        placed_ && Stamps() == stamps_ && cursor_.Top()->StepToward(target_).has_value();
+    const bool placed = placed_ && Stamps() == stamps_ && entry_.tumbler < position &&
+                        cursor_.Top()->StepToward(target_).has_value();
     if (placed) {
       placed_ = cursor_.Top()->Record() != nullptr;
     } else {

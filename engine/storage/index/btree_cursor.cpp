@@ -54,8 +54,6 @@ bool BTreeCursor::PrevLive() {
 
 std::optional<int> BTreeCursor::StepToward(const TypedRecord& record) {
   if (!walker_.IsOnEntry()) return std::nullopt;
-  const int order = record.Compare(walker_.Entry());
-  if (order <= 0) return order == 0 ? std::optional(0) : std::nullopt;
   const std::optional<int> found = walker_.SearchForward(record);
   if (!found || IsLive()) return found;
   // A deletion marker of an upper layer; what follows it sorts after the key.

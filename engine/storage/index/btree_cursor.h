@@ -37,12 +37,11 @@ class BTreeCursor : public EngineObject {
   bool NextLive();
   bool PrevLive();
 
-  // Moves forward from an entry onto the first live entry that does not sort before the key of
-  // `record`, for one who seeks keys in order, where that is cheaper than a seek: within this leaf
-  // and the next, and within a few entries of merged layers. Answers the order of the key against
-  // the entry where it stops: 0 on it, negative before it. Nothing when the entry where it starts
-  // sorts after the key, when the key lies further on, or when the entries end; the cursor has then
-  // moved forward, short of the key.
+  // Moves forward from an entry that sorts before the key of `record` onto the first live entry
+  // that does not, for one who seeks keys in order, where that is cheaper than a seek: within this
+  // leaf and the next, and within a few entries of merged layers. Answers the order of the key
+  // against the entry where it stops: 0 on it, negative before it. Nothing when the key lies
+  // further on, or when the entries end; the cursor has then moved forward, short of the key.
   virtual std::optional<int> StepToward(const TypedRecord& record);
 
   // Steps over `count` matching live entries, backward when it is negative, and leaves in `count`

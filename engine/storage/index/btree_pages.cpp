@@ -123,19 +123,22 @@ LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
   }
 }
 
-// For one who seeks keys in order: the key is most often the next entry, and failing that, most
-// often beyond the leaf. So those two are tried first, and then entries ever further on, in steps
-// that double, so that a key a few entries on costs a few comparisons.
+// For one who seeks keys in order: the key is most often among the next few entries, and failing
+// that, most often beyond the leaf. So those are tried first, and then entries ever further on, in
+// steps that double, so that a key a few entries on costs a few comparisons.
 LeafPage::Probe LeafPage::SearchFrom(const TypedRecord& record, int first) const {
+  constexpr int NEAR_ENTRIES = 3;
   const KeyComparer compare(record);
   const int last = Count() - 1;
   const Probe beyond{last + 1, 1};
-  if (first > last) return beyond;
-  if (const int order = compare(Entry(first)); order <= 0) return {first, order};
+  int low = first;  // The key sorts after the entry before it.
+  for (; low <= std::min(last, first + NEAR_ENTRIES - 1); ++low) {
+    if (const int order = compare(Entry(low)); order <= 0) return {low, order};
+  }
+  if (low > last) return beyond;
   Probe found{last, compare(Entry(last))};
   if (found.comparison > 0) return beyond;
-  // The key sorts after the entry before `low`, and not after the one found.
-  int low = first + 1;
+  // From here on the key sorts after the entry before `low`, and not after the one found.
   for (int step = 1; low < found.index; step *= 2) {
     const int index = std::min(low + step - 1, found.index - 1);
     if (const int order = compare(Entry(index)); order <= 0) {

@@ -33,14 +33,10 @@ ByteView MergingCursor::Key() const {
 uint16_t MergingCursor::Layer() const { return upper_is_current_ ? upper_->Layer() : layer_; }
 
 std::optional<int> MergingCursor::StepToward(const TypedRecord& record) {
-  if (AtEnd()) return std::nullopt;
-  int order = record.Compare(Key());
-  if (order < 0) return std::nullopt;
-  for (int steps = 0; order > 0; ++steps) {
-    if (steps == MOST_STEPS || !NextLive()) return std::nullopt;
-    order = record.Compare(Key());
+  for (int steps = 0; steps < MOST_STEPS && NextLive(); ++steps) {
+    if (const int order = record.Compare(Key()); order <= 0) return order;
   }
-  return order;
+  return std::nullopt;
 }
 
 bool MergingCursor::Step(bool forward) {

@@ -103,19 +103,24 @@ Entries::const_iterator StartOf(const Entries& entries, const std::string& start
   return entry == entries.end() && !entries.empty() ? std::prev(entry) : entry;
 }
 
-// What StepToward answers from where a seek for `start` leaves a cursor, when it may pass `most`
-// live entries: 0 on the key, -1 before it, or nothing.
+// Whether a seek for `start` leaves a cursor on an entry before `key`, from which StepToward goes.
+bool StartsBefore(const Entries& entries, const std::string& start, const std::string& key) {
+  return !entries.empty() && StartOf(entries, start)->first < key;
+}
+
+// What StepToward answers from there, when it may pass `most` live entries: 0 on the key, -1
+// before it, or nothing.
 std::optional<int> ExpectedStep(const Entries& entries, const std::string& start,
                                 const std::string& key, int most) {
   auto entry = StartOf(entries, start);
-  if (entry == entries.end() || entry->first > key) return std::nullopt;
-  for (int steps = 0; entry->first < key; ++steps) {
+  for (int steps = 0; steps < most; ++steps) {
     do {
       ++entry;
     } while (entry != entries.end() && !entry->second);
-    if (steps == most || entry == entries.end()) return std::nullopt;
+    if (entry == entries.end()) return std::nullopt;
+    if (entry->first >= key) return entry->first == key ? 0 : -1;
   }
-  return entry->first == key ? 0 : -1;
+  return std::nullopt;
 }
 
 std::optional<int> Sign(std::optional<int> order) {
@@ -124,7 +129,7 @@ std::optional<int> Sign(std::optional<int> order) {
 
 // Against the live entries of a sorted map: a tree's own cursor over the top layer, with its
 // deletion markers, and the cursor over all layers, which passes only a few entries.
-TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsSteps) {
+TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsReach) {
   constexpr int UNBOUNDED = std::numeric_limits<int>::max();  // A leaf holds all of the top's.
   for (int round = 0; round < 40; ++round) {
     const LevelGuard undo[] = {LevelGuard(store_), LevelGuard(shadow_), LevelGuard(memory_)};
@@ -142,17 +147,22 @@ TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsSteps) {
     for (int probe = 0; probe < 20; ++probe) {
       const std::string start = WordOf(Below(62)), key = WordOf(Below(62));
       const WordRecord sought(key);
-      View for_all(*this, SeekMode::KEY, start);
-      const std::optional<int> over_all = Sign(for_all.all.StepToward(sought));
-      ASSERT_EQ(over_all, ExpectedStep(all, start, key, MergingCursor::MOST_STEPS))
-          << start << " " << key;
-      if (over_all == 0) {
-        ASSERT_NE(for_all.all.Record(), nullptr);
-        ASSERT_EQ(for_all.record.word, key);
+      if (StartsBefore(all, start, key)) {
+        View for_all(*this, SeekMode::KEY, start);
+        const std::optional<int> over_all = Sign(for_all.all.StepToward(sought));
+        ASSERT_EQ(over_all, ExpectedStep(all, start, key, MergingCursor::MOST_STEPS))
+            << start << " " << key;
+        if (over_all == 0) {
+          ASSERT_NE(for_all.all.Record(), nullptr);
+          ASSERT_EQ(for_all.record.word, key);
+          ASSERT_TRUE(for_all.all.IsLive());
+        }
       }
-      View for_top(*this, SeekMode::KEY, start);
-      const std::optional<int> over_top = Sign(for_top.top.StepToward(sought));
-      ASSERT_EQ(over_top, ExpectedStep(top, start, key, UNBOUNDED)) << start << " " << key;
+      if (StartsBefore(top, start, key)) {
+        View for_top(*this, SeekMode::KEY, start);
+        const std::optional<int> over_top = Sign(for_top.top.StepToward(sought));
+        ASSERT_EQ(over_top, ExpectedStep(top, start, key, UNBOUNDED)) << start << " " << key;
+      }
     }
   }
 }
@@ -178,6 +188,7 @@ TEST_F(Layers, StepTowardSearchesOnlyAsFarAsTheNextLeaf) {
       const std::string start = WordOf(Below(600));
       const std::string key =
           WordOf(static_cast<uint32_t>(std::stoi(start) - 1000000) + Below(probe % 2 ? 8 : 80));
+      if (!StartsBefore(entries, start, key)) continue;
       const WordRecord sought(key);
       View view(*this, SeekMode::KEY, start);
       const std::optional<int> found = Sign(view.top.StepToward(sought));
@@ -187,13 +198,12 @@ TEST_F(Layers, StepTowardSearchesOnlyAsFarAsTheNextLeaf) {
       }
       if (found) {
         ASSERT_EQ(found, ExpectedStep(entries, start, key, std::numeric_limits<int>::max()));
-        // On the key where the cursor starts, live or not; else on the first live entry.
         auto landed = entries.lower_bound(key);
-        while (!landed->second && landed != StartOf(entries, start)) ++landed;
+        while (!landed->second) ++landed;
         ASSERT_NE(view.top.Record(), nullptr);
         ASSERT_EQ(view.record.word, landed->first);
         reached_far += !ExpectedStep(entries, start, key, 2 * NEAR).has_value();
-      } else if (StartOf(entries, start)->first <= key && !view.top.AtEnd()) {
+      } else if (!view.top.AtEnd()) {
         ASSERT_LT(view.top.Record()->Compare(WordRecord(key).Pack(memory_.Form())), 0);
       }
     }
