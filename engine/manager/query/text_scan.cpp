@@ -19,9 +19,9 @@
 namespace kestrune::engine {
 namespace {
 
-// Opens the content of records that are asked for in key order. A record a few entries on is
-// reached by stepping there, not by a search from the root. The stores' stamps tell when a commit
-// may have changed the entries, which are then sought afresh; so does Forget.
+// Opens the content of records that are asked for in key order. A record near the last is reached
+// from where the cursor stands, not by a search from the root. The stores' stamps tell when a
+// commit may have changed the entries, which are then sought afresh; so does Forget.
 class ContentOpener {
  public:
   explicit ContentOpener(const VirezuduManager& manager)
@@ -38,15 +38,13 @@ class ContentOpener {
   void Forget() { placed_ = false; }
 
  private:
-  static constexpr int MAX_STEPS = 16;
-
   // Whether the cursor now stands on the first live entry at or after `position`, and that entry
   // is the whole record, as a base entry with no other version above it is. The entries passed
   // over are compared as they are stored, without being read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
-    const bool placed =
-        placed_ && Stamps() == stamps_ && cursor_.Top()->StepToward(target_, MAX_STEPS).has_value();
+    const bool placed = placed_ && Stamps() == stamps_ && entry_.tumbler < position &&
+                        cursor_.Top()->StepToward(target_).has_value();
     if (placed) {
       placed_ = cursor_.Top()->Record() != nullptr;
     } else {

@@ -52,10 +52,13 @@ bool BTreeCursor::PrevLive() {
   return false;
 }
 
-std::optional<int> BTreeCursor::StepToward(const TypedRecord& record, int most) {
+std::optional<int> BTreeCursor::StepToward(const TypedRecord& record) {
   if (!walker_.IsOnEntry()) return std::nullopt;
-  return WalkToward(
-      record, most, [this] { return OwnNextLive(); }, [this] { return walker_.Entry(); });
+  const std::optional<int> found = walker_.SearchForward(record);
+  if (!found || IsLive()) return found;
+  // A deletion marker of an upper layer; what follows it sorts after the key.
+  if (!OwnNextLive()) return std::nullopt;
+  return record.Compare(walker_.Entry());
 }
 
 bool BTreeCursor::OwnNextLive() {

@@ -37,11 +37,12 @@ class BTreeCursor : public EngineObject {
   bool NextLive();
   bool PrevLive();
 
-  // Steps forward from an entry over the live entries that sort before the key of `record`, at
-  // most `most` of them, for one who seeks keys in order. Answers the order of the key against the
-  // entry where it stops: 0 on it, negative before it. Nothing when the entry where it starts sorts
-  // after the key, when the steps run out first, or when the entries end.
-  virtual std::optional<int> StepToward(const TypedRecord& record, int most);
+  // Moves forward from an entry that sorts before the key of `record` onto the first live entry
+  // that does not, for one who seeks keys in order, where that is cheaper than a seek: within this
+  // leaf and the next, and within a few entries of merged layers. Answers the order of the key
+  // against the entry where it stops: 0 on it, negative before it. Nothing when the key lies
+  // further on, or when the entries end; the cursor has then moved forward, short of the key.
+  virtual std::optional<int> StepToward(const TypedRecord& record);
 
   // Steps over `count` matching live entries, backward when it is negative, and leaves in `count`
   // the steps that could not be taken. If there are none, reports the matches from there on,
@@ -49,25 +50,10 @@ class BTreeCursor : public EngineObject {
   // its distance in matches from the start.
   void Move(int32_t& count, bool forward, KeyMatcher& matcher);
 
- protected:
-  // The walk of StepToward, over the cursor's own steps and entries or those of merged layers.
-  template <typename Step, typename Entry>
-  static std::optional<int> WalkToward(const TypedRecord& record, int most, Step step,
-                                       Entry entry) {
-    int order = record.Compare(entry());
-    if (order < 0) return std::nullopt;
-    for (int steps = 0; order > 0; ++steps) {
-      if (steps == most || !step()) return std::nullopt;
-      order = record.Compare(entry());
-    }
-    return order;
-  }
-
  private:
   friend class MergingCursor;
 
-  // NextLive over this tree's own entries. A scan takes this step for every entry that it passes,
-  // so it asks no layer above.
+  // NextLive over this tree's own entries, which asks no layer above.
   bool OwnNextLive();
 
   bool StepLive(bool forward) { return forward ? NextLive() : PrevLive(); }

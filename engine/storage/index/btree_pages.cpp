@@ -123,6 +123,41 @@ LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
   }
 }
 
+// For one who seeks keys in order: the key is most often among the next few entries, and failing
+// that, most often beyond the leaf. So those are tried first, and then entries ever further on, in
+// steps that double, so that a key a few entries on costs a few comparisons.
+LeafPage::Probe LeafPage::SearchFrom(const TypedRecord& record, int first) const {
+  constexpr int NEAR_ENTRIES = 3;
+  const KeyComparer compare(record);
+  const int last = Count() - 1;
+  const Probe beyond{last + 1, 1};
+  int low = first;  // The key sorts after the entry before it.
+  for (; low <= std::min(last, first + NEAR_ENTRIES - 1); ++low) {
+    if (const int order = compare(Entry(low)); order <= 0) return {low, order};
+  }
+  if (low > last) return beyond;
+  Probe found{last, compare(Entry(last))};
+  if (found.comparison > 0) return beyond;
+  // From here on the key sorts after the entry before `low`, and not after the one found.
+  for (int step = 1; low < found.index; step *= 2) {
+    const int index = std::min(low + step - 1, found.index - 1);
+    if (const int order = compare(Entry(index)); order <= 0) {
+      found = {index, order};
+      break;
+    }
+    low = index + 1;
+  }
+  while (low < found.index) {
+    const int middle = (low + found.index) / 2;
+    if (const int order = compare(Entry(middle)); order <= 0) {
+      found = {middle, order};
+    } else {
+      low = middle + 1;
+    }
+  }
+  return found;
+}
+
 bool LeafPage::IsInOrder(const TypedRecord& record) const {
   for (int i = 1; i < Count(); ++i) {
     if (record.CompareSeparator(Entry(i - 1), Entry(i)) > 0) return false;

@@ -97,6 +97,10 @@ class LeafPage : public SlottedPage {
   // The entry with the record's key, or else one of the two between which it would go.
   Probe Search(const TypedRecord& record) const;
 
+  // The first entry from `first` on that does not sort before the record's key, and the order of
+  // the record against it; Count() and 1 when every one of them does.
+  Probe SearchFrom(const TypedRecord& record, int first) const;
+
   // Whether the entries follow the order of the record's keys.
   bool IsInOrder(const TypedRecord& record) const;
 

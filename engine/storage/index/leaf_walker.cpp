@@ -30,6 +30,17 @@ bool LeafWalker::Step(bool forward) {
   return index_ >= 0 || HopTo(LeafPage(leaf_.Data()).Previous(), false);
 }
 
+std::optional<int> LeafWalker::SearchForward(const TypedRecord& record) {
+  LeafPage::Probe probe = LeafPage(leaf_.Data()).SearchFrom(record, index_ + 1);
+  if (probe.index == count_) {
+    if (!HopTo(LeafPage(leaf_.Data()).Next(), true)) return std::nullopt;
+    probe = LeafPage(leaf_.Data()).SearchFrom(record, 0);
+    if (probe.index == count_) return std::nullopt;
+  }
+  MoveTo(probe.index);
+  return probe.comparison;
+}
+
 bool LeafWalker::HopTo(uint32_t number, bool forward) {
   if (number == 0) return false;
   if (std::exchange(last_hop_forward_, forward) != forward) loop_guard_ = {};

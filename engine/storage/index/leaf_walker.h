@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/storage/index/btree.h"
 #include "engine/storage/index/btree_pages.h"
 #include "engine/storage/pages/damage.h"
@@ -27,6 +29,13 @@ class LeafWalker {
 
   // False when the step leaves the entries.
   bool Step(bool forward);
+
+  // Moves forward onto the first entry after this one that does not sort before the record's key,
+  // for one who seeks keys in order. It searches this leaf and the next, and no further: a key
+  // beyond them is found sooner from the root. Answers the order of the key against the entry: 0
+  // on it, negative before it. Nothing when the key lies further on, or past the last entry; the
+  // walker has then moved forward, short of the key. It needs IsOnEntry().
+  std::optional<int> SearchForward(const TypedRecord& record);
 
   // Steps backward when `steps` is negative, and stops on the entry at an end of the tree. Returns
   // the number of steps taken.

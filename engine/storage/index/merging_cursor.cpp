@@ -32,10 +32,11 @@ ByteView MergingCursor::Key() const {
 
 uint16_t MergingCursor::Layer() const { return upper_is_current_ ? upper_->Layer() : layer_; }
 
-std::optional<int> MergingCursor::StepToward(const TypedRecord& record, int most) {
-  if (AtEnd()) return std::nullopt;
-  return WalkToward(
-      record, most, [this] { return NextLive(); }, [this] { return Key(); });
+std::optional<int> MergingCursor::StepToward(const TypedRecord& record) {
+  for (int steps = 0; steps < MOST_STEPS && NextLive(); ++steps) {
+    if (const int order = record.Compare(Key()); order <= 0) return order;
+  }
+  return std::nullopt;
 }
 
 bool MergingCursor::Step(bool forward) {

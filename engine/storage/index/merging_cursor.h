@@ -18,7 +18,10 @@ class MergingCursor final : public BTreeCursor {
   bool Next() override { return Step(true); }
   bool Prev() override { return Step(false); }
   bool AtEnd() const override { return !own_is_current_ && !upper_is_current_; }
-  std::optional<int> StepToward(const TypedRecord& record, int most) override;
+  std::optional<int> StepToward(const TypedRecord& record) override;
+
+  // The entries that StepToward passes, comparing each, before a seek would be cheaper.
+  static constexpr int MOST_STEPS = 16;
 
  private:
   bool Step(bool forward);

@@ -143,6 +143,14 @@ TEST_F(PhraseScan, FindsTheRecordsThatAScanOfTheirWordsFinds) {
   book_.Close();
   book_ = engine_.Open("book.kbx");
   check("in the file");
+
+  // Records changed since the commit lie in the layer above the file, among those that do not.
+  for (size_t i = 0; i < RECORD_COUNT; i += 7) {
+    const std::string text = i % 2 ? "of the lord" : "the";
+    book_.RewriteRecord(paths_[i], text);
+    texts_[i] = EnglishWords(text);
+  }
+  check("changed over the file");
 }
 
 // The scan is under way when another connection changes two of the last records: the one gains the

@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -94,26 +95,42 @@ TEST_F(Layers, AMergedCursorWandersBothWaysAsOverOneSortedMap) {
   }
 }
 
+using Entries = std::map<std::string, bool>;  // Whether the entry is live.
+
+// Where a seek for `start` leaves a cursor: on the first entry at or after it, or else the last.
+Entries::const_iterator StartOf(const Entries& entries, const std::string& start) {
+  const auto entry = entries.lower_bound(start);
+  return entry == entries.end() && !entries.empty() ? std::prev(entry) : entry;
+}
+
+// Whether a seek for `start` leaves a cursor on an entry before `key`, from which StepToward goes.
+bool StartsBefore(const Entries& entries, const std::string& start, const std::string& key) {
+  return !entries.empty() && StartOf(entries, start)->first < key;
+}
+
+// What StepToward answers from there, when it may pass `most` live entries: 0 on the key, -1
+// before it, or nothing.
+std::optional<int> ExpectedStep(const Entries& entries, const std::string& start,
+                                const std::string& key, int most) {
+  auto entry = StartOf(entries, start);
+  for (int steps = 0; steps < most; ++steps) {
+    do {
+      ++entry;
+    } while (entry != entries.end() && !entry->second);
+    if (entry == entries.end()) return std::nullopt;
+    if (entry->first >= key) return entry->first == key ? 0 : -1;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Sign(std::optional<int> order) {
+  return order ? std::optional((*order > 0) - (*order < 0)) : std::nullopt;
+}
+
 // Against the live entries of a sorted map: a tree's own cursor over the top layer, with its
-// deletion markers, and the cursor over all layers.
-TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsSteps) {
-  using Entries = std::map<std::string, bool>;  // Whether the entry is live.
-  // What StepToward answers from the first entry at or after `start`.
-  const auto expected = [](const Entries& entries, const std::string& start, const std::string& key,
-                           int most) -> std::optional<int> {
-    auto entry = entries.lower_bound(start);
-    if (entry == entries.end() || entry->first > key) return std::nullopt;
-    for (int steps = 0; entry->first < key; ++steps) {
-      do {
-        ++entry;
-      } while (entry != entries.end() && !entry->second);
-      if (steps == most || entry == entries.end()) return std::nullopt;
-    }
-    return entry->first == key ? 0 : -1;
-  };
-  const auto Sign = [](std::optional<int> order) {
-    return order ? std::optional((*order > 0) - (*order < 0)) : std::nullopt;
-  };
+// deletion markers, and the cursor over all layers, which passes only a few entries.
+TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsReach) {
+  constexpr int UNBOUNDED = std::numeric_limits<int>::max();  // A leaf holds all of the top's.
   for (int round = 0; round < 40; ++round) {
     const LevelGuard undo[] = {LevelGuard(store_), LevelGuard(shadow_), LevelGuard(memory_)};
     Entries all, top;
@@ -129,20 +146,69 @@ TEST_F(Layers, StepTowardAKeyStopsOnItOrAfterItWithinItsSteps) {
     }
     for (int probe = 0; probe < 20; ++probe) {
       const std::string start = WordOf(Below(62)), key = WordOf(Below(62));
-      const int most = static_cast<int>(Below(8));
       const WordRecord sought(key);
-      View for_all(*this, SeekMode::KEY, start);
-      const std::optional<int> over_all = Sign(for_all.all.StepToward(sought, most));
-      ASSERT_EQ(over_all, expected(all, start, key, most)) << start << " " << key << " " << most;
-      if (over_all == 0) {
-        ASSERT_NE(for_all.all.Record(), nullptr);
-        ASSERT_EQ(for_all.record.word, key);
+      if (StartsBefore(all, start, key)) {
+        View for_all(*this, SeekMode::KEY, start);
+        const std::optional<int> over_all = Sign(for_all.all.StepToward(sought));
+        ASSERT_EQ(over_all, ExpectedStep(all, start, key, MergingCursor::MOST_STEPS))
+            << start << " " << key;
+        if (over_all == 0) {
+          ASSERT_NE(for_all.all.Record(), nullptr);
+          ASSERT_EQ(for_all.record.word, key);
+          ASSERT_TRUE(for_all.all.IsLive());
+        }
       }
-      View for_top(*this, SeekMode::KEY, start);
-      const std::optional<int> over_top = Sign(for_top.top.StepToward(sought, most));
-      ASSERT_EQ(over_top, expected(top, start, key, most)) << start << " " << key << " " << most;
+      if (StartsBefore(top, start, key)) {
+        View for_top(*this, SeekMode::KEY, start);
+        const std::optional<int> over_top = Sign(for_top.top.StepToward(sought));
+        ASSERT_EQ(over_top, ExpectedStep(top, start, key, UNBOUNDED)) << start << " " << key;
+      }
     }
   }
+}
+
+// A tree of many leaves, with deletion markers: a key is found where the cursor lands, the next
+// leaf is reached, and a key out of reach leaves the cursor short of it, for a seek to find.
+TEST_F(Layers, StepTowardSearchesOnlyAsFarAsTheNextLeaf) {
+  // Each leaf holds a few of these, and at least NEAR.
+  const std::string text(150, 'x');
+  constexpr int NEAR = 4;
+  int reached_far = 0;
+  for (int round = 0; round < 20; ++round) {
+    const LevelGuard undo(memory_);
+    Entries entries;
+    for (int n = 0; n < 400; ++n) {
+      WordRecord record(WordOf(Below(600)), text, MEMORY_LAYER);
+      const bool live = Below(4) != 0;
+      if (live) record.Write(memory_);
+      if (!live) record.Remove(memory_, true);
+      entries[record.word] = live;
+    }
+    for (int probe = 0; probe < 60; ++probe) {
+      const std::string start = WordOf(Below(600));
+      const std::string key =
+          WordOf(static_cast<uint32_t>(std::stoi(start) - 1000000) + Below(probe % 2 ? 8 : 80));
+      if (!StartsBefore(entries, start, key)) continue;
+      const WordRecord sought(key);
+      View view(*this, SeekMode::KEY, start);
+      const std::optional<int> found = Sign(view.top.StepToward(sought));
+      const std::optional<int> exact = ExpectedStep(entries, start, key, NEAR);
+      if (exact) {
+        ASSERT_EQ(found, exact) << start << " " << key;
+      }
+      if (found) {
+        ASSERT_EQ(found, ExpectedStep(entries, start, key, std::numeric_limits<int>::max()));
+        auto landed = entries.lower_bound(key);
+        while (!landed->second) ++landed;
+        ASSERT_NE(view.top.Record(), nullptr);
+        ASSERT_EQ(view.record.word, landed->first);
+        reached_far += !ExpectedStep(entries, start, key, 2 * NEAR).has_value();
+      } else if (!view.top.AtEnd()) {
+        ASSERT_LT(view.top.Record()->Compare(WordRecord(key).Pack(memory_.Form())), 0);
+      }
+    }
+  }
+  EXPECT_GT(reached_far, 100);  // Searched, not stepped.
 }
 
 TEST_F(Layers, MoveCountsAndReportsOnlyLiveMatches) {
