@@ -158,8 +158,8 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
     for (; at < end; ++at) {
       const uint8_t note = notes[walked[at]];
       // A literal byte of text begins no word where it follows letters of one.
-      if (note & mode_bit &&
-          !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+      if (note & mode_bit && !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && at > 0 &&
+                               notes[walked[at - 1]] & LITERAL_LETTER && InsideShortWord(at))) {
         break;
       }
       mode_bit ^= note >> MODE_SWITCH_SHIFT;
@@ -317,17 +317,17 @@ bool CodedPhraseFinder::LettersFollow(size_t word) {
   return !MarkersEndLetters(word + 2);
 }
 
-// Whether the literal letter at `at` follows another of the same word, which the full scan does not
-// cut there: the letters before it go back to a byte that ends words, or to the start, and are
-// fewer than the longest word that the scan takes.
+// Whether the literal letter at `at`, which follows another, follows one of the same word, which
+// the full scan does not cut there: the letters before it go back to a byte that ends words, or to
+// the start, and are fewer than the longest word that the scan takes.
 bool CodedPhraseFinder::InsideShortWord(size_t at) const {
-  size_t letters = 0;
-  for (size_t k = at; k-- > 0;) {
+  size_t letters = 1;
+  for (size_t k = at - 1; k-- > 0;) {
     const uint8_t note = code_notes_[codes_[k]];
     if (note & LITERAL_BREAK) break;
     if (!(note & LITERAL_LETTER) || ++letters == ContentScanner::MAX_WORD) return false;
   }
-  return letters != 0;
+  return true;
 }
 
 // Whether the literal byte at `at`, which belongs to words by its neighbours, belongs to none
