@@ -261,7 +261,8 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeLettersByCodes
 }
 
 // Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand
-// for.
+// for. Of a word whose first letter begins none of them, the rest is not read, and the cursor is
+// left inside it.
 CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::WordSet& words) {
   const uint8_t* const lower = language_.LowerCaseMap().data();
   std::array<char, MAX_JUDGED_WORD> spelled;
@@ -270,6 +271,11 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
   const auto literal_word = [&] {
     words = phrase_.Match({spelled.data(), length});
     cursor.behind_letters = true;
+    cursor.behind_dictionary_word = false;
+    return Step::WORD;
+  };
+  const auto none_of_the_phrase = [&] {
+    words = 0;
     cursor.behind_dictionary_word = false;
     return Step::WORD;
   };
@@ -303,8 +309,12 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
         return Step::UNDECIDED;
       }
       if (length == MAX_JUDGED_WORD) return Step::UNDECIDED;
-      spelled[length++] =
+      const auto letter =
           static_cast<char>(lower[static_cast<uint8_t>(dictionary_.Entries()[code].letters[0])]);
+      // The word begins here, so that however it goes on, its first letter may tell that it is
+      // none of the phrase's.
+      if (length == 0 && !phrase_.MayStartWith(letter)) return none_of_the_phrase();
+      spelled[length++] = letter;
     }
   }
 }
