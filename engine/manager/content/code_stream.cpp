@@ -184,21 +184,18 @@ void CodeStream::TakeNumbers(Codes& codes) {
   next_number_ += end - first;
 }
 
-// Eight at a time, in a loop without branches that the compiler turns into vector code: each of
-// the eight notes a run for itself, so that the notes are joined once, behind the loop.
-bool CodeStream::NumbersToCodes(std::span<uint16_t> numbers) {
-  constexpr size_t GROUP = 8;
-  std::array<uint16_t, GROUP> runs{};
-  size_t i = 0;
-  for (; i + GROUP <= numbers.size(); i += GROUP) {
-    for (size_t k = 0; k < GROUP; ++k) {
+// A group at a time, in a loop without branches that the compiler turns into vector code, and into
+// vectors as wide as the group where the processor has them: each of the group notes a run for
+// itself, so that the notes are joined once, behind the loop. Records are short, so a part group at
+// the end would cost as much as the whole ones.
+[[gnu::target_clones("avx2", "default")]] bool CodeStream::NumbersToCodes(
+    std::span<uint16_t> numbers) {
+  std::array<uint16_t, CODE_GROUP> runs{};
+  for (size_t i = 0; i < numbers.size(); i += CODE_GROUP) {
+    for (size_t k = 0; k < CODE_GROUP; ++k) {
       runs[k] |= numbers[i + k] == RUN_ESCAPE;
       numbers[i + k] = CodeOfNumber(numbers[i + k]);
     }
-  }
-  for (; i < numbers.size(); ++i) {
-    runs[0] |= numbers[i] == RUN_ESCAPE;
-    numbers[i] = CodeOfNumber(numbers[i]);
   }
   return std::ranges::any_of(runs, [](uint16_t run) { return run != 0; });
 }
@@ -208,11 +205,13 @@ bool CodeStream::NumbersToCodes(std::span<uint16_t> numbers) {
 bool CodeStream::UnpackCodes(Codes& codes) {
   const ByteView bytes = blob_.Window().first(std::min(blob_.Window().size(), BATCH_BYTES));
   const size_t size = codes.size();
-  codes.resize(size + 2 * bytes.size());
+  codes.resize(size + 2 * bytes.size() + CODE_GROUP);
   uint16_t* __restrict const out = &codes[size];
   uint32_t partial = partial_number_;
   const size_t count = Unpack(bytes, out, partial);
-  if (NumbersToCodes({out, count})) {
+  // The last group is filled out with zeros, which are codes as they stand and start no run.
+  std::fill_n(out + count, CODE_GROUP, 0);
+  if (NumbersToCodes({out, (count + CODE_GROUP - 1) / CODE_GROUP * CODE_GROUP})) {
     codes.resize(size);
     return false;
   }

@@ -105,7 +105,9 @@ class CodeStream {
   void UnpackNumbers(ByteView bytes);
   bool UnpackCodes(Codes& codes);
   void TakeNumbers(Codes& codes);
-  // Turns numbers into the codes that they are, and tells whether one of them starts a run.
+  // Turns numbers into the codes that they are, and tells whether one of them starts a run. They
+  // are taken in whole groups of so many.
+  static constexpr size_t CODE_GROUP = 16;
   static bool NumbersToCodes(std::span<uint16_t> numbers);
 
   BlobStream blob_;

@@ -158,8 +158,8 @@ CodedPhraseFinder::Verdict CodedPhraseFinder::Judge(CodeStream& codes) {
     for (; at < end; ++at) {
       const uint8_t note = notes[walked[at]];
       // A literal byte of text begins no word where it follows letters of one.
-      if (note & mode_bit &&
-          !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && InsideShortWord(at))) {
+      if (note & mode_bit && !(note & TEXT_BYTE_STOP && mode_bit == ModeBit(false) && at > 0 &&
+                               notes[walked[at - 1]] & LITERAL_LETTER && InsideShortWord(at))) {
         break;
       }
       mode_bit ^= note >> MODE_SWITCH_SHIFT;
@@ -261,7 +261,8 @@ std::optional<CodedPhraseFinder::Verdict> CodedPhraseFinder::JudgeLettersByCodes
 }
 
 // Reads the next word at `cursor` by its codes, and gives the words of the phrase that it can stand
-// for.
+// for. Of a word whose first letter begins none of them, the rest is not read, and the cursor is
+// left inside it.
 CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::WordSet& words) {
   const uint8_t* const lower = language_.LowerCaseMap().data();
   std::array<char, MAX_JUDGED_WORD> spelled;
@@ -270,6 +271,11 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
   const auto literal_word = [&] {
     words = phrase_.Match({spelled.data(), length});
     cursor.behind_letters = true;
+    cursor.behind_dictionary_word = false;
+    return Step::WORD;
+  };
+  const auto none_of_the_phrase = [&] {
+    words = 0;
     cursor.behind_dictionary_word = false;
     return Step::WORD;
   };
@@ -303,8 +309,12 @@ CodedPhraseFinder::Step CodedPhraseFinder::NextWord(Cursor& cursor, Phrase::Word
         return Step::UNDECIDED;
       }
       if (length == MAX_JUDGED_WORD) return Step::UNDECIDED;
-      spelled[length++] =
+      const auto letter =
           static_cast<char>(lower[static_cast<uint8_t>(dictionary_.Entries()[code].letters[0])]);
+      // The word begins here, so that however it goes on, its first letter may tell that it is
+      // none of the phrase's.
+      if (length == 0 && !phrase_.MayStartWith(letter)) return none_of_the_phrase();
+      spelled[length++] = letter;
     }
   }
 }
@@ -317,17 +327,17 @@ bool CodedPhraseFinder::LettersFollow(size_t word) {
   return !MarkersEndLetters(word + 2);
 }
 
-// Whether the literal letter at `at` follows another of the same word, which the full scan does not
-// cut there: the letters before it go back to a byte that ends words, or to the start, and are
-// fewer than the longest word that the scan takes.
+// Whether the literal letter at `at`, which follows another, follows one of the same word, which
+// the full scan does not cut there: the letters before it go back to a byte that ends words, or to
+// the start, and are fewer than the longest word that the scan takes.
 bool CodedPhraseFinder::InsideShortWord(size_t at) const {
-  size_t letters = 0;
-  for (size_t k = at; k-- > 0;) {
+  size_t letters = 1;
+  for (size_t k = at - 1; k-- > 0;) {
     const uint8_t note = code_notes_[codes_[k]];
     if (note & LITERAL_BREAK) break;
     if (!(note & LITERAL_LETTER) || ++letters == ContentScanner::MAX_WORD) return false;
   }
-  return letters != 0;
+  return true;
 }
 
 // Whether the literal byte at `at`, which belongs to words by its neighbours, belongs to none

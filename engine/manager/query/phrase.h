@@ -45,9 +45,12 @@ class Phrase {
   // What each text that can stand for the first word begins with; perhaps nothing.
   std::string_view FirstPrefix() const { return first_prefix_; }
 
+  // Whether a word in lower case that begins with `letter` can stand for any of the words.
+  bool MayStartWith(char letter) const { return may_start_[static_cast<uint8_t>(letter)]; }
+
   // The words of the phrase that `word`, in lower case and not empty, can stand for.
   WordSet Match(std::string_view word) const {
-    return may_start_[static_cast<uint8_t>(word.front())] ? MatchTerms(word) : 0;
+    return MayStartWith(word.front()) ? MatchTerms(word) : 0;
   }
 
  private:
