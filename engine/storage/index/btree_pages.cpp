@@ -170,14 +170,15 @@ LeafPage::Probe LeafPage::SearchFrom(const TypedRecord& record, int first) const
   const int last = Count() - 1;
   const Probe beyond{last + 1, 1};
   if (first > last) return beyond;
-  if (const int order = compare(Entry(first)); order <= 0) return {first, order};
-  Probe found{last, compare(Entry(last))};
+  const ByteView at_first = Entry(first);
+  if (const int order = compare(at_first); order <= 0) return {first, order};
+  const ByteView at_last = Entry(last);
+  Probe found{last, compare(at_last)};
   if (found.comparison > 0) return beyond;
   // From here on the key sorts after the entry before `low`, and not after the one found.
   int low = first + 1;
   if (low < last && found.comparison != 0) {
-    const int guess =
-        std::clamp(compare.Guess(Entry(first), first, Entry(last), last), low, last - 1);
+    const int guess = std::clamp(compare.Guess(at_first, first, at_last, last), low, last - 1);
     if (const int order = compare(Entry(guess)); order > 0) {
       low = guess + 1;
       StepAway(*this, compare, true, low, found);

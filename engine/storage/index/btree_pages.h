@@ -41,10 +41,11 @@ class SlottedPage {
   size_t Row(int index) const { return shape_.table + index * shape_.row_size; }
 
   ByteSpan Item(int index) const {
-    CheckSound(index >= 0 && index < ItemCount());
+    const int count = Count();
+    CheckSound(index >= 0 && index < count - shape_.extra_rows);
     const size_t begin = ItemOffset(index);
     const size_t end = ItemEnd(index);
-    CheckSound(Row(Count()) <= begin && begin < end && end <= DISK_PAGE_SIZE);
+    CheckSound(Row(count) <= begin && begin < end && end <= DISK_PAGE_SIZE);
     return page_.subspan(begin, end - begin);
   }
 
