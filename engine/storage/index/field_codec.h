@@ -101,8 +101,10 @@ inline int CompareTumbler(const Tumbler& tumbler, ByteView& in) {
   return Order(tumbler.Count(), count);
 }
 
+// Compared letter by letter, since each search asks it, and a search of a string would be a call.
 constexpr bool IsKeyLetter(char letter) {
-  return std::string_view("DLSNPT").find(letter) != std::string_view::npos;
+  return letter == 'D' || letter == 'L' || letter == 'S' || letter == 'N' || letter == 'P' ||
+         letter == 'T';
 }
 
 // The order of a key field against its packed form. Any other field is never compared.
