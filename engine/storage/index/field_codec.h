@@ -182,8 +182,10 @@ void UnpackMember(Member& member, uint16_t layer, StoredForm form, ByteView& in)
 }
 
 template <typename... Fields>
-void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form) {
-  (UnpackMember<Fields::LETTER>(Fields::MemberIn(record), record.layer, form, packed), ...);
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form, size_t count) {
+  (void)(... && (count-- != 0 && (UnpackMember<Fields::LETTER>(Fields::MemberIn(record),
+                                                               record.layer, form, packed),
+                                  true)));
 }
 
 }  // namespace kestrune::engine
