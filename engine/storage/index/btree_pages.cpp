@@ -62,17 +62,22 @@ class KeyComparer {
   std::optional<int64_t> lead_;
 };
 
+LeafPage::Stop ProbeAt(const LeafPage& leaf, const KeyComparer& compare, int index) {
+  const ByteSpan entry = leaf.Entry(index);
+  return {index, compare(entry), entry};
+}
+
 // Narrows the entries from `low` to the one found, where the key lies, in steps that double away
 // from the end at which a guess fell, until a step crosses the key.
 void StepAway(const LeafPage& leaf, const KeyComparer& compare, bool forward, int& low,
-              LeafPage::Probe& found) {
+              LeafPage::Stop& found) {
   for (int step = 1; low < found.index && found.comparison != 0; step *= 2) {
     const int index =
         forward ? std::min(low + step - 1, found.index - 1) : std::max(low, found.index - step);
-    const int order = compare(leaf.Entry(index));
-    if (order > 0) low = index + 1;
-    if (order <= 0) found = {index, order};
-    if ((order <= 0) == forward) return;
+    const LeafPage::Stop probe = ProbeAt(leaf, compare, index);
+    if (probe.comparison > 0) low = index + 1;
+    if (probe.comparison <= 0) found = probe;
+    if ((probe.comparison <= 0) == forward) return;
   }
 }
 
@@ -165,34 +170,35 @@ LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
 // first, and then entries ever further from the guess, in steps that double, so that a guess a few
 // entries out costs a few comparisons more; the last steps halve what is left. Keys are unique, so
 // an entry equal to the key ends the search.
-LeafPage::Probe LeafPage::SearchFrom(const TypedRecord& record, int first) const {
+LeafPage::Stop LeafPage::SearchFrom(const TypedRecord& record, int first) const {
   const KeyComparer compare(record);
   const int last = Count() - 1;
-  const Probe beyond{last + 1, 1};
+  const Stop beyond{last + 1, 1, {}};
   if (first > last) return beyond;
-  const ByteView at_first = Entry(first);
-  if (const int order = compare(at_first); order <= 0) return {first, order};
-  const ByteView at_last = Entry(last);
-  Probe found{last, compare(at_last)};
+  const Stop at_first = ProbeAt(*this, compare, first);
+  if (at_first.comparison <= 0) return at_first;
+  Stop found = ProbeAt(*this, compare, last);
   if (found.comparison > 0) return beyond;
   // From here on the key sorts after the entry before `low`, and not after the one found.
   int low = first + 1;
   if (low < last && found.comparison != 0) {
-    const int guess = std::clamp(compare.Guess(at_first, first, at_last, last), low, last - 1);
-    if (const int order = compare(Entry(guess)); order > 0) {
+    const int guess =
+        std::clamp(compare.Guess(at_first.entry, first, found.entry, last), low, last - 1);
+    const Stop at_guess = ProbeAt(*this, compare, guess);
+    if (at_guess.comparison > 0) {
       low = guess + 1;
       StepAway(*this, compare, true, low, found);
     } else {
-      found = {guess, order};
+      found = at_guess;
       StepAway(*this, compare, false, low, found);
     }
   }
   while (low < found.index && found.comparison != 0) {
-    const int middle = (low + found.index) / 2;
-    if (const int order = compare(Entry(middle)); order <= 0) {
-      found = {middle, order};
+    const Stop middle = ProbeAt(*this, compare, (low + found.index) / 2);
+    if (middle.comparison <= 0) {
+      found = middle;
     } else {
-      low = middle + 1;
+      low = middle.index + 1;
     }
   }
   return found;

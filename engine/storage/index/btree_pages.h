@@ -85,6 +85,13 @@ class LeafPage : public SlottedPage {
     int comparison;  // Of the record against the entry at `index`.
   };
 
+  // A probe with the bytes of its entry, which are empty past the last.
+  struct Stop {
+    int index;
+    int comparison;
+    ByteSpan entry;
+  };
+
   explicit LeafPage(PageBytes page) : SlottedPage(page, SHAPE) {}
   static LeafPage Init(PageBytes page);
 
@@ -98,9 +105,9 @@ class LeafPage : public SlottedPage {
   // The entry with the record's key, or else one of the two between which it would go.
   Probe Search(const TypedRecord& record) const;
 
-  // The first entry from `first` on that does not sort before the record's key, and the order of
-  // the record against it; Count() and 1 when every one of them does.
-  Probe SearchFrom(const TypedRecord& record, int first) const;
+  // The first entry from `first` on that does not sort before the record's key, the order of the
+  // record against it, and its bytes; Count() and 1 when every one of them does.
+  Stop SearchFrom(const TypedRecord& record, int first) const;
 
   // Whether the entries follow the order of the record's keys.
   bool IsInOrder(const TypedRecord& record) const;

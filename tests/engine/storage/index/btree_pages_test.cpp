@@ -96,12 +96,16 @@ void ExpectSearchFromLikeALowerBound(bool deeper, bool named) {
         if (first > 0 && !(keys[first - 1] < key)) continue;
         Record record;
         Fill(record, key);
-        const LeafPage::Probe found = leaf.SearchFrom(record, first);
+        const LeafPage::Stop found = leaf.SearchFrom(record, first);
         const auto expected = std::lower_bound(keys.begin() + first, keys.end(), key);
         const int index = static_cast<int>(expected - keys.begin());
         ASSERT_EQ(found.index, index) << "from " << first << " for " << key.place[0];
         const int order = expected == keys.end() ? 1 : key == *expected ? 0 : -1;
         ASSERT_EQ((found.comparison > 0) - (found.comparison < 0), order);
+        if (index < leaf.Count()) {
+          ASSERT_EQ(found.entry.data(), leaf.Entry(index).data());
+          ASSERT_EQ(found.entry.size(), leaf.Entry(index).size());
+        }
       }
     }
   }
