@@ -23,6 +23,9 @@ class RecordEntry final : public IndexRecord {
   uint16_t TypeId() const override { return TYPE_ID; }
   bool Merge(PageStore& store, PageStore& other_store, const IndexRecord& other) override;
 
+  // The leading fields of every layout, which end with the content's address.
+  static constexpr size_t FIELDS_THROUGH_CONTENT = 4;
+
   Tumbler tumbler;
   HitLists hits;  // The record's groups: each item ID as a position of one number.
   uint32_t level_id = 0;

@@ -40,13 +40,14 @@ class ContentOpener {
  private:
   // Whether the cursor now stands on the first live entry at or after `position`, and that entry
   // is the whole record, as a base entry with no other version above it is. The entries passed
-  // over are compared as they are stored, without being read.
+  // over are compared as they are stored, without being read, and of the one reached only what
+  // leads up to the content is read.
   bool Reach(const Tumbler& position) {
     target_.tumbler = position;
     const bool placed = placed_ && Stamps() == stamps_ && entry_.tumbler < position &&
                         cursor_.Top()->StepToward(target_).has_value();
     if (placed) {
-      placed_ = cursor_.Top()->Record() != nullptr;
+      placed_ = cursor_.Top()->Record(RecordEntry::FIELDS_THROUGH_CONTENT) != nullptr;
     } else {
       Seek(position);
     }

@@ -18,10 +18,10 @@ int BTreeCursor::Seek(PageStore& store, uint32_t root, SeekMode mode, IndexRecor
   return seek_result_;
 }
 
-IndexRecord* BTreeCursor::Record() {
+IndexRecord* BTreeCursor::Record(size_t fields) {
   if (!walker_.IsOnEntry()) return nullptr;
   record_->layer = layer_;
-  record_->Unpack(walker_.Entry(), form_);
+  record_->UnpackLeading(walker_.Entry(), form_, fields);
   return record_;
 }
 

@@ -19,7 +19,11 @@ class BTreeCursor : public EngineObject {
   int Seek(PageStore& store, uint32_t root, SeekMode mode, IndexRecord& record);
 
   // The current entry in the cursor's record, with its layer set; null outside the entries.
-  virtual IndexRecord* Record();
+  IndexRecord* Record() { return Record(ALL_FIELDS); }
+  // The same with only the first `fields` fields read: the others, and the flags, keep what they
+  // held.
+  virtual IndexRecord* Record(size_t fields);
+  static constexpr size_t ALL_FIELDS = SIZE_MAX;
 
   // The current entry, packed, and its layer. The bytes are empty outside the entries.
   virtual ByteView Key() const;

@@ -1,6 +1,7 @@
 #include "engine/storage/index/btree_pages.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/storage/index/field_codec.h"
 
@@ -8,36 +9,77 @@ namespace kestrune::engine {
 namespace {
 
 // Compares one record with many packed keys. Where keys begin with a number, it nearly always
-// decides, and the record's layout need not be walked.
+// decides, and the record's layout need not be walked; a key that is a tumbler alone is compared
+// whole against the packed bytes.
 class KeyComparer {
  public:
   explicit KeyComparer(const TypedRecord& record) : record_(record) {
-    if (record.GetLayout().fields.empty()) return;
-    const RecordField& first = record.GetLayout().fields.front();
-    const FieldRef field(first, record);
-    if (first.letter == 'L') Lead(first.letter, field.Get<int32_t>());
-    if (first.letter == 'T' && !field.As<Tumbler>().IsEmpty()) Lead('T', field.As<Tumbler>()[0]);
+    const std::span<const RecordField> fields = record.GetLayout().fields;
+    if (fields.empty()) return;
+    const FieldRef field(fields.front(), record);
+    letter_ = fields.front().letter;
+    if (letter_ == 'L') lead_ = field.Get<int32_t>();
+    if (letter_ == 'T') {
+      tumbler_ = &field.As<Tumbler>();
+      if (!tumbler_->IsEmpty()) lead_ = (*tumbler_)[0];
+      tumbler_alone_ = fields.size() == 1 || !IsKeyLetter(fields[1].letter);
+    }
   }
 
   int operator()(ByteView packed) const {
     ByteView rest = packed;
-    int64_t number = number_;
-    if (letter_ == 'L') number = static_cast<int32_t>(ReadVarint(rest));
-    if (letter_ == 'T' && TakeComponentCount(rest) != 0) number = ReadVarint(rest);
-    if (number == number_) return record_.Compare(packed);
-    return number_ < number ? -1 : 1;
+    if (letter_ == 'T') {
+      const int order = CompareTumbler(*tumbler_, rest);
+      return order != 0 || tumbler_alone_ ? order : record_.Compare(packed);
+    }
+    if (letter_ == 'L') {
+      if (const int order = Order<int64_t>(*lead_, TakeSigned(rest)); order != 0) return order;
+    }
+    return record_.Compare(packed);
+  }
+
+  // Where among the entries from `first` to `last` the key would stand if their leading numbers
+  // ran evenly from the one to the other, as the numbers of records mostly do; `first` where
+  // nothing can be told.
+  int Guess(ByteView at_first, int first, ByteView at_last, int last) const {
+    const std::optional<int64_t> low = LeadOf(at_first), high = LeadOf(at_last);
+    if (!lead_ || !low || !high || *high <= *low) return first;
+    const int64_t within = std::clamp(*lead_, *low, *high) - *low;
+    return first + static_cast<int>(within * (last - first) / (*high - *low));
   }
 
  private:
-  void Lead(char letter, int64_t number) {
-    letter_ = letter;
-    number_ = number;
+  std::optional<int64_t> LeadOf(ByteView packed) const {
+    if (letter_ == 'L') return TakeSigned(packed);
+    if (letter_ == 'T' && TakeComponentCount(packed) != 0) return ReadVarint(packed);
+    return std::nullopt;
   }
 
   const TypedRecord& record_;
   char letter_ = 0;
-  int64_t number_ = 0;
+  const Tumbler* tumbler_ = nullptr;
+  bool tumbler_alone_ = false;  // No other key field follows the tumbler.
+  std::optional<int64_t> lead_;
 };
+
+LeafPage::Stop ProbeAt(const LeafPage& leaf, const KeyComparer& compare, int index) {
+  const ByteSpan entry = leaf.Entry(index);
+  return {index, compare(entry), entry};
+}
+
+// Narrows the entries from `low` to the one found, where the key lies, in steps that double away
+// from the end at which a guess fell, until a step crosses the key.
+void StepAway(const LeafPage& leaf, const KeyComparer& compare, bool forward, int& low,
+              LeafPage::Stop& found) {
+  for (int step = 1; low < found.index && found.comparison != 0; step *= 2) {
+    const int index =
+        forward ? std::min(low + step - 1, found.index - 1) : std::max(low, found.index - step);
+    const LeafPage::Stop probe = ProbeAt(leaf, compare, index);
+    if (probe.comparison > 0) low = index + 1;
+    if (probe.comparison <= 0) found = probe;
+    if ((probe.comparison <= 0) == forward) return;
+  }
+}
 
 }  // namespace
 
@@ -123,36 +165,40 @@ LeafPage::Probe LeafPage::Search(const TypedRecord& record) const {
   }
 }
 
-// For one who seeks keys in order: the key is most often among the next few entries, and failing
-// that, most often beyond the leaf. So those are tried first, and then entries ever further on, in
-// steps that double, so that a key a few entries on costs a few comparisons.
-LeafPage::Probe LeafPage::SearchFrom(const TypedRecord& record, int first) const {
-  constexpr int NEAR_ENTRIES = 3;
+// For one who seeks keys in order: the key is most often the next entry, and failing that, most
+// often beyond the leaf, or where its number says among the entries between. So those are tried
+// first, and then entries ever further from the guess, in steps that double, so that a guess a few
+// entries out costs a few comparisons more; the last steps halve what is left. Keys are unique, so
+// an entry equal to the key ends the search.
+LeafPage::Stop LeafPage::SearchFrom(const TypedRecord& record, int first) const {
   const KeyComparer compare(record);
   const int last = Count() - 1;
-  const Probe beyond{last + 1, 1};
-  int low = first;  // The key sorts after the entry before it.
-  for (; low <= std::min(last, first + NEAR_ENTRIES - 1); ++low) {
-    if (const int order = compare(Entry(low)); order <= 0) return {low, order};
-  }
-  if (low > last) return beyond;
-  Probe found{last, compare(Entry(last))};
+  const Stop beyond{last + 1, 1, {}};
+  if (first > last) return beyond;
+  const Stop at_first = ProbeAt(*this, compare, first);
+  if (at_first.comparison <= 0) return at_first;
+  Stop found = ProbeAt(*this, compare, last);
   if (found.comparison > 0) return beyond;
   // From here on the key sorts after the entry before `low`, and not after the one found.
-  for (int step = 1; low < found.index; step *= 2) {
-    const int index = std::min(low + step - 1, found.index - 1);
-    if (const int order = compare(Entry(index)); order <= 0) {
-      found = {index, order};
-      break;
-    }
-    low = index + 1;
-  }
-  while (low < found.index) {
-    const int middle = (low + found.index) / 2;
-    if (const int order = compare(Entry(middle)); order <= 0) {
-      found = {middle, order};
+  int low = first + 1;
+  if (low < last && found.comparison != 0) {
+    const int guess =
+        std::clamp(compare.Guess(at_first.entry, first, found.entry, last), low, last - 1);
+    const Stop at_guess = ProbeAt(*this, compare, guess);
+    if (at_guess.comparison > 0) {
+      low = guess + 1;
+      StepAway(*this, compare, true, low, found);
     } else {
-      low = middle + 1;
+      found = at_guess;
+      StepAway(*this, compare, false, low, found);
+    }
+  }
+  while (low < found.index && found.comparison != 0) {
+    const Stop middle = ProbeAt(*this, compare, (low + found.index) / 2);
+    if (middle.comparison <= 0) {
+      found = middle;
+    } else {
+      low = middle.index + 1;
     }
   }
   return found;

@@ -41,10 +41,11 @@ class SlottedPage {
   size_t Row(int index) const { return shape_.table + index * shape_.row_size; }
 
   ByteSpan Item(int index) const {
-    CheckSound(index >= 0 && index < ItemCount());
+    const int count = Count();
+    CheckSound(index >= 0 && index < count - shape_.extra_rows);
     const size_t begin = ItemOffset(index);
     const size_t end = ItemEnd(index);
-    CheckSound(Row(Count()) <= begin && begin < end && end <= DISK_PAGE_SIZE);
+    CheckSound(Row(count) <= begin && begin < end && end <= DISK_PAGE_SIZE);
     return page_.subspan(begin, end - begin);
   }
 
@@ -84,6 +85,13 @@ class LeafPage : public SlottedPage {
     int comparison;  // Of the record against the entry at `index`.
   };
 
+  // A probe with the bytes of its entry, which are empty past the last.
+  struct Stop {
+    int index;
+    int comparison;
+    ByteSpan entry;
+  };
+
   explicit LeafPage(PageBytes page) : SlottedPage(page, SHAPE) {}
   static LeafPage Init(PageBytes page);
 
@@ -97,9 +105,9 @@ class LeafPage : public SlottedPage {
   // The entry with the record's key, or else one of the two between which it would go.
   Probe Search(const TypedRecord& record) const;
 
-  // The first entry from `first` on that does not sort before the record's key, and the order of
-  // the record against it; Count() and 1 when every one of them does.
-  Probe SearchFrom(const TypedRecord& record, int first) const;
+  // The first entry from `first` on that does not sort before the record's key, the order of the
+  // record against it, and its bytes; Count() and 1 when every one of them does.
+  Stop SearchFrom(const TypedRecord& record, int first) const;
 
   // Whether the entries follow the order of the record's keys.
   bool IsInOrder(const TypedRecord& record) const;

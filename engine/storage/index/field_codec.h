@@ -101,8 +101,10 @@ inline int CompareTumbler(const Tumbler& tumbler, ByteView& in) {
   return Order(tumbler.Count(), count);
 }
 
+// Compared letter by letter, since each search asks it, and a search of a string would be a call.
 constexpr bool IsKeyLetter(char letter) {
-  return std::string_view("DLSNPT").find(letter) != std::string_view::npos;
+  return letter == 'D' || letter == 'L' || letter == 'S' || letter == 'N' || letter == 'P' ||
+         letter == 'T';
 }
 
 // The order of a key field against its packed form. Any other field is never compared.
@@ -180,8 +182,10 @@ void UnpackMember(Member& member, uint16_t layer, StoredForm form, ByteView& in)
 }
 
 template <typename... Fields>
-void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form) {
-  (UnpackMember<Fields::LETTER>(Fields::MemberIn(record), record.layer, form, packed), ...);
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form, size_t count) {
+  (void)(... && (count-- != 0 && (UnpackMember<Fields::LETTER>(Fields::MemberIn(record),
+                                                               record.layer, form, packed),
+                                  true)));
 }
 
 }  // namespace kestrune::engine

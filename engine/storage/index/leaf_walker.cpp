@@ -31,13 +31,14 @@ bool LeafWalker::Step(bool forward) {
 }
 
 std::optional<int> LeafWalker::SearchForward(const TypedRecord& record) {
-  LeafPage::Probe probe = LeafPage(leaf_.Data()).SearchFrom(record, index_ + 1);
+  LeafPage::Stop probe = LeafPage(leaf_.Data()).SearchFrom(record, index_ + 1);
   if (probe.index == count_) {
     if (!HopTo(LeafPage(leaf_.Data()).Next(), true)) return std::nullopt;
     probe = LeafPage(leaf_.Data()).SearchFrom(record, 0);
     if (probe.index == count_) return std::nullopt;
   }
   MoveTo(probe.index);
+  entry_ = probe.entry;
   return probe.comparison;
 }
 

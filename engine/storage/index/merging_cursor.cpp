@@ -20,9 +20,9 @@ int MergingCursor::Open(BTreeCursor& upper, PageStore& store, uint32_t root, See
   return seek_result_;
 }
 
-IndexRecord* MergingCursor::Record() {
-  if (upper_is_current_) return upper_->Record();
-  return own_is_current_ ? BTreeCursor::Record() : nullptr;
+IndexRecord* MergingCursor::Record(size_t fields) {
+  if (upper_is_current_) return upper_->Record(fields);
+  return own_is_current_ ? BTreeCursor::Record(fields) : nullptr;
 }
 
 ByteView MergingCursor::Key() const {

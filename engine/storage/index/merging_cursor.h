@@ -12,7 +12,8 @@ class MergingCursor final : public BTreeCursor {
   // The other arguments and the result are those of Seek, for the merged sequence.
   int Open(BTreeCursor& upper, PageStore& store, uint32_t root, SeekMode mode, IndexRecord& record);
 
-  IndexRecord* Record() override;
+  using BTreeCursor::Record;
+  IndexRecord* Record(size_t fields) override;
   ByteView Key() const override;
   uint16_t Layer() const override;
   bool Next() override { return Step(true); }

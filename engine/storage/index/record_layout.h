@@ -76,19 +76,20 @@ struct RecordField {
   std::atomic<ptrdiff_t>* distance;
 };
 
-// Read the packed fields of a layout into a record of it, leaving `packed` past them, and order a
+// Read the first `count` packed fields of a layout into a record of it, leaving `packed` past them,
+// and order a
 // record's key against a packed one. They are in field_codec.h, which index_record.h brings to each
 // record class, and are made for each layout from its fields, since a scan reads and compares every
 // entry that it passes: so no field is looked up, nor its letter asked, for each one.
 template <typename... Fields>
-void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form);
+void UnpackFields(TypedRecord& record, ByteView& packed, StoredForm form, size_t count);
 template <typename... Fields>
 int CompareKeyFields(const TypedRecord& record, ByteView packed);
 
 // Each layout exists once, so its address is its identity.
 struct RecordLayout {
   std::span<const RecordField> fields;
-  void (*unpack_fields)(TypedRecord& record, ByteView& packed, StoredForm form);
+  void (*unpack_fields)(TypedRecord& record, ByteView& packed, StoredForm form, size_t count);
   int (*compare_key)(const TypedRecord& record, ByteView packed);
 };
 

@@ -139,8 +139,13 @@ Bytes TypedRecord::Pack(StoredForm form) const {
 }
 
 void TypedRecord::Unpack(ByteView packed, StoredForm form) {
-  layout_->unpack_fields(*this, packed, form);
+  layout_->unpack_fields(*this, packed, form, layout_->fields.size());
   flags = layer == BASE_LAYER ? 0 : TakeByte(packed);
+}
+
+void TypedRecord::UnpackLeading(ByteView packed, StoredForm form, size_t count) {
+  if (count >= layout_->fields.size()) return Unpack(packed, form);
+  layout_->unpack_fields(*this, packed, form, count);
 }
 
 void TypedRecord::CopyFields(const TypedRecord& source, bool key_only) {

@@ -46,6 +46,10 @@ class TypedRecord {
   // The fields that the packed form lacks are cleared.
   void Unpack(ByteView packed, StoredForm form);
 
+  // Only the first `count` fields, for one who reads many entries and wants only what leads them:
+  // the others, and the flags, keep what they held.
+  void UnpackLeading(ByteView packed, StoredForm form, size_t count);
+
   // The order of this record's key against a packed entry or separator: negative when before it.
   int Compare(ByteView packed) const;
 

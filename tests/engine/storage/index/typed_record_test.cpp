@@ -114,6 +114,28 @@ TEST_F(TypedRecords, TheLayerAndTheFormatDecideWhichFieldsArePacked) {
   }
 }
 
+// The first four fields are read; what follows them, and the flags, stay as they were.
+TEST_F(TypedRecords, UnpackingTheLeadingFieldsLeavesTheRestAlone) {
+  const StoredForm form;
+  Sample filled = Filled();
+  filled.layer = SHADOW_LAYER;
+  const Bytes packed = filled.Pack(form);
+  Sample sample;
+  sample.layer = SHADOW_LAYER;
+  sample.number = 7.5;
+  sample.side = 0x11;
+  sample.flags = 0x3;
+  sample.UnpackLeading(packed, form, 4);
+  EXPECT_EQ(sample.Key(),
+            std::make_tuple(filled.kind, filled.id, filled.name.text, filled.place, 7.5));
+  EXPECT_EQ(sample.side, 0x11);
+  EXPECT_EQ(sample.flags, 0x3);
+
+  sample.UnpackLeading(packed, form, SIZE_MAX);
+  EXPECT_EQ(sample.Pack(form), packed);
+  EXPECT_EQ(ResultOf([&] { sample.UnpackLeading({packed.data(), 5}, form, 4); }), test::DAMAGED);
+}
+
 TEST_F(TypedRecords, KeysAndSeparatorsSortAsTheirFieldsDo) {
   const auto random_sample = [&] {
     Sample sample;
