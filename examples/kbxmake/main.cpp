@@ -175,8 +175,10 @@ void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const
              const fs::path& out) try {
   const WorkFolder work(out);
   {
-    // What the reading holds, the batches can't.
-    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart(), outline.records);
+    // What the reading holds, the batches can't: its largest part at most, where a batch of that
+    // size would hold about three times as much.
+    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart() / 3,
+                          outline.records);
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);

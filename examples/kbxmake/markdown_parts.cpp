@@ -143,6 +143,14 @@ class MarkdownFile::Source {
     return true;
   }
 
+  // What a reading from the beginning will give, about: the file may change meanwhile.
+  size_t Size() const {
+    if (whole_) return whole_->size();
+    std::error_code ignored;
+    const uintmax_t size = fs::file_size(path_, ignored);
+    return ignored ? 0 : static_cast<size_t>(size);
+  }
+
   // Whether the source holds these bytes anywhere, as a reading from the beginning sees it.
   bool Contains(std::string_view bytes) {
     Open();
@@ -181,6 +189,8 @@ MarkdownFile::~MarkdownFile() = default;
 void MarkdownFile::Read(const PartSink& sink) {
   const bool may_part = !source_->Contains(REFERENCE_END);
   std::string buffer;
+  // Grown a piece at a time, a whole text would at times be held twice over.
+  if (!may_part) buffer.reserve(source_->Size());
   Begin(buffer);
   marks_.clear();
   for (size_t limit = PART_BYTES; !buffer.empty() || source_->FillTo(buffer, 1);) {
@@ -202,6 +212,7 @@ void MarkdownFile::Read(const PartSink& sink) {
 
 void MarkdownFile::ReadAgain(const PartSink& sink) {
   std::string buffer;
+  buffer.reserve(LargestPart());
   Begin(buffer);
   for (const Mark& mark : marks_) {
     source_->FillTo(buffer, mark.size);

@@ -282,11 +282,22 @@ TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
 }
 
 // The counts are twice those of a plain scan of the text, which is written in several commits; a
-// link in the first leads to the last heading, numbered as the 2 * 1255th.
+// link in the first leads to the last heading, numbered as the 2 * 1255th. A text that defines a
+// reference is read whole, and still written in as few commits: a record's version is the stamp of
+// the commit that wrote it.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
-  Make("[the last](#revelation-22-1)\n\n" + bible.Output() + "\n" + bible.Output());
+  const std::string text = bible.Output() + "\n" + bible.Output();
+  const auto last_version = [&] {
+    const auto id =
+        Get<RecordId>(Kbx_GetRecordID, AllRecords(), Kbx_GetRecordCount(AllRecords()) - 1);
+    return Get<uint32_t>(Kbx_GetRecordVersion, infobase_, &id);
+  };
+  Make("[web][far]\n\n" + text + "\n[far]: http://example.org/\n");
+  const uint32_t commits_of_whole = last_version();
+  Make("[the last](#revelation-22-1)\n\n" + text);
+  EXPECT_EQ(commits_of_whole, last_version());
   EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u + 1);
   std::string first;
   Must(Kbx_ReadSetRecords(AllRecords(), 0, 1, nullptr, Describe, &first));
