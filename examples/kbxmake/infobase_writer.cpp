@@ -10,12 +10,12 @@ namespace {
 
 constexpr int TWIPS_PER_POINT = 20;
 // A batch counts what it holds as bytes of text. Until it is committed, the engine holds about
-// three bytes for each, and a run holds about 7 MB beside them: the program, the reading, and the
+// three bytes for each, and a run holds about 9 MB beside them: the program, the reading, and the
 // engine's cache of pages and the pages that a commit changes in the file. A commit rewrites the
 // hit lists of every word that it touches, which takes longer the more there are, so a batch is as
 // large as three times the text allows. Of a text of more than a few megabytes that is a share, no
-// less than a floor; of one of less than 3 MB, nothing of use, and it is written in small batches.
-constexpr size_t HELD_BESIDE_BATCHES = size_t{19} << 17;  // 2.4 MB, a third of what is held.
+// less than a floor; of one of less than 3.5 MB, nothing of use, and it is written in small batches.
+constexpr size_t HELD_BESIDE_BATCHES = size_t{3} << 20;  // A third of what is held.
 constexpr size_t BATCH_SHARE = 3;
 constexpr size_t MIN_BATCH_BYTES = size_t{3} << 20;
 constexpr size_t SMALLEST_BATCH_BYTES = size_t{1} << 19;

@@ -283,8 +283,8 @@ TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
 
 // The counts are twice those of a plain scan of the text, which is written in several commits; a
 // link in the first leads to the last heading, numbered as the 2 * 1255th. A text that defines a
-// reference is read whole, and still written in as few commits: a record's version is the stamp of
-// the commit that wrote it.
+// reference is read whole, which leaves its batches a little smaller, so that it takes a commit
+// more at most: a record's version is the stamp of the commit that wrote it.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
@@ -297,7 +297,7 @@ TEST_F(Kbxmake, MakesTheBibleSearchable) {
   Make("[web][far]\n\n" + text + "\n[far]: http://example.org/\n");
   const uint32_t commits_of_whole = last_version();
   Make("[the last](#revelation-22-1)\n\n" + text);
-  EXPECT_EQ(commits_of_whole, last_version());
+  EXPECT_LE(commits_of_whole, last_version() + 1);
   EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u + 1);
   std::string first;
   Must(Kbx_ReadSetRecords(AllRecords(), 0, 1, nullptr, Describe, &first));
