@@ -14,7 +14,7 @@ constexpr int TWIPS_PER_POINT = 20;
 // engine's cache of pages and the pages that a commit changes in the file. A commit rewrites the
 // hit lists of every word that it touches, which takes longer the more there are, so a batch is as
 // large as three times the text allows. Of a text of more than a few megabytes that is a share, no
-// less than a floor; of one of less than 3.5 MB, nothing of use, and it is written in small batches.
+// less than a floor; of one under 3.5 MB, nothing of use, and it is written in small batches.
 constexpr size_t HELD_BESIDE_BATCHES = size_t{3} << 20;  // A third of what is held.
 constexpr size_t BATCH_SHARE = 3;
 constexpr size_t MIN_BATCH_BYTES = size_t{3} << 20;
