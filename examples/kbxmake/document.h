@@ -1,7 +1,8 @@
 // A document on its way from Markdown to an infobase. Its text is Windows-1252.
 //
 // The Markdown is read twice, a part at a time, so that only the outline is kept: the first reading
-// learns the headings and the pictures, and the second hands each block to the writer as it ends.
+// learns the headings and the pictures, and the second hands each block to the writer as it ends. A
+// text that may define link references is read once more before them, to learn where they lead.
 #pragma once
 
 #include <array>
@@ -11,10 +12,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+struct MD_ATTRIBUTE;  // md4c's.
 
 namespace kbxmake {
 
@@ -45,6 +50,25 @@ struct Notes {
 // Hears each block as it ends.
 using BlockSink = std::function<void(Block&& block)>;
 
+// An address or a path as md4c gives it, with its entities decoded.
+std::string AttributeText(const MD_ATTRIBUTE& attribute);
+
+// Where the link references of a document lead, learnt from its parts in order, so that each part
+// can be read with them as the whole document would be read.
+class LinkReferences {
+ public:
+  void Learn(std::string_view part);
+  // Definitions to stand before every part, or nothing when there are none. Null when md4c would
+  // not read them back as it found them, or there are too many: the document is then read whole.
+  std::optional<std::string> Definitions() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> found_;  // Label and address, in order.
+  std::set<std::string> defined_;                           // The labels in it.
+  size_t bytes_ = 0;                                        // Of their labels and addresses.
+  bool failed_ = false;
+};
+
 // Throws std::runtime_error, with the reason, when it fails.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
@@ -64,7 +88,8 @@ class MarkdownFile {
   void Read(const PartSink& sink);
   // The same parts as the last Read; fails if the file has changed since.
   void ReadAgain(const PartSink& sink);
-  // Of all the parts that Read gave, and of the largest, which a reading holds at once.
+  // Of all the parts that Read gave, and of the largest with what stands before each, which a
+  // reading holds at once.
   size_t Size() const;
   size_t LargestPart() const;
 
@@ -75,12 +100,15 @@ class MarkdownFile {
     size_t size;
     size_t hash;
   };
+  // Hands the parts to the sink, and notes where each ends; `may_part` false makes it one.
+  void Divide(const PartSink& sink, bool may_part);
   void Begin(std::string& buffer);
   [[noreturn]] void Changed() const;
 
   std::filesystem::path path_;
   std::unique_ptr<Source> source_;
   std::vector<Mark> marks_;
+  std::string definitions_;  // Of link references, given before each part.
 };
 
 // Reads CommonMark in UTF-8: a document, or a part of one that MarkdownFile gives. Until

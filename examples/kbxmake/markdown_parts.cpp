@@ -4,7 +4,9 @@
 // many small blocks, given whole, costs more than its size again. A part ends only where all blocks
 // do: after a blank line, before a line that can begin nothing but a paragraph or a heading, and
 // where md4c itself finds that line at the top of the document, not in code or HTML. A definition
-// of a link reference reaches across the whole document, so a file with one is read in one part.
+// of a link reference reaches across the whole document: a file that may hold one is read once
+// more at first, to learn them, and they are then given before every part. Where that can't be
+// done, the file is read in one part.
 #include <md4c.h>
 
 #include <algorithm>
@@ -187,7 +189,42 @@ MarkdownFile::MarkdownFile(const fs::path& path)
 MarkdownFile::~MarkdownFile() = default;
 
 void MarkdownFile::Read(const PartSink& sink) {
-  const bool may_part = !source_->Contains(REFERENCE_END);
+  definitions_.clear();
+  if (!source_->Contains(REFERENCE_END)) return Divide(sink, true);
+  LinkReferences references;
+  Divide([&](std::string_view part) { references.Learn(part); }, true);
+  if (const std::optional<std::string> definitions = references.Definitions()) {
+    definitions_ = *definitions;
+    return ReadAgain(sink);
+  }
+  Divide(sink, false);
+}
+
+void MarkdownFile::ReadAgain(const PartSink& sink) {
+  std::string buffer, defined = definitions_;
+  buffer.reserve(LargestPart());
+  Begin(buffer);
+  for (const Mark& mark : marks_) {
+    source_->FillTo(buffer, mark.size);
+    const std::string_view part = std::string_view(buffer).substr(0, mark.size);
+    if (part.size() != mark.size || HashOf(part) != mark.hash) Changed();
+    if (definitions_.empty()) {
+      sink(part);
+    } else {
+      sink(defined.replace(definitions_.size(), defined.npos, part));
+    }
+    buffer.erase(0, mark.size);
+  }
+  if (!buffer.empty() || source_->FillTo(buffer, 1)) Changed();
+}
+
+size_t MarkdownFile::LargestPart() const {
+  size_t largest = 0;
+  for (const Mark& mark : marks_) largest = std::max(largest, mark.size);
+  return definitions_.size() + largest;
+}
+
+void MarkdownFile::Divide(const PartSink& sink, bool may_part) {
   std::string buffer;
   // Grown a piece at a time, a whole text would at times be held twice over.
   if (!may_part) buffer.reserve(source_->Size());
@@ -210,30 +247,10 @@ void MarkdownFile::Read(const PartSink& sink) {
   }
 }
 
-void MarkdownFile::ReadAgain(const PartSink& sink) {
-  std::string buffer;
-  buffer.reserve(LargestPart());
-  Begin(buffer);
-  for (const Mark& mark : marks_) {
-    source_->FillTo(buffer, mark.size);
-    const std::string_view part = std::string_view(buffer).substr(0, mark.size);
-    if (part.size() != mark.size || HashOf(part) != mark.hash) Changed();
-    sink(part);
-    buffer.erase(0, mark.size);
-  }
-  if (!buffer.empty() || source_->FillTo(buffer, 1)) Changed();
-}
-
 size_t MarkdownFile::Size() const {
   size_t size = 0;
   for (const Mark& mark : marks_) size += mark.size;
   return size;
-}
-
-size_t MarkdownFile::LargestPart() const {
-  size_t largest = 0;
-  for (const Mark& mark : marks_) largest = std::max(largest, mark.size);
-  return largest;
 }
 
 void MarkdownFile::Begin(std::string& buffer) {

@@ -37,16 +37,6 @@ std::string DecodePercents(std::string text) {
   return text;
 }
 
-std::string AttributeText(const MD_ATTRIBUTE& attribute) {
-  std::string text;
-  for (size_t i = 0; attribute.size > 0 && attribute.substr_offsets[i] < attribute.size; ++i) {
-    const std::string part(attribute.text + attribute.substr_offsets[i],
-                           attribute.text + attribute.substr_offsets[i + 1]);
-    text += attribute.substr_types[i] == MD_TEXT_ENTITY ? DecodeEntity(part) : part;
-  }
-  return text;
-}
-
 class MarkdownReader {
  public:
   MarkdownReader(Notes& notes, const BlockSink& sink) : notes_(notes), sink_(sink) {}
@@ -193,6 +183,16 @@ int Forward(Type type, void* detail, void* reading) {
 }
 
 }  // namespace
+
+std::string AttributeText(const MD_ATTRIBUTE& attribute) {
+  std::string text;
+  for (size_t i = 0; attribute.size > 0 && attribute.substr_offsets[i] < attribute.size; ++i) {
+    const std::string part(attribute.text + attribute.substr_offsets[i],
+                           attribute.text + attribute.substr_offsets[i + 1]);
+    text += attribute.substr_types[i] == MD_TEXT_ENTITY ? DecodeEntity(part) : part;
+  }
+  return text;
+}
 
 std::string ReadWholeFile(const fs::path& path) try {
   std::ifstream file(path, std::ios::binary);

@@ -281,10 +281,26 @@ TEST_F(Kbxmake, ReadsALongDocumentInPartsAsTheWhole) {
   EXPECT_EQ(Records().front(), "<browser http://example.org/>web</a>");
 }
 
+// A definition counts wherever it stands, in a quotation or a list too, and the first of a label
+// first; one in code is none. A text that ends within code that may hold one is read whole.
+TEST_F(Kbxmake, LeadsReferencesAsTheWholeDocumentWould) {
+  const std::string filler = Paragraphs(0, 2 * (256 << 10));
+  Make("[a][] [B][] [c][] [d][] [e][]\n\n" + filler +
+       "[a]: http://a.example/\n\n> [b]: http://b.example/\n\n" + filler +
+       "- [c]: <http://c.example/x y>\n\n```\n[d]: http://d.example/\n```\n\n" +
+       "[a]: http://second.example/\n[e]: #the-end\n\n# The end\n");
+  EXPECT_EQ(Records().front(),
+            "<browser http://a.example/>a</a> <browser http://b.example/>B</a> "
+            "<browser http://c.example/x%20y>c</a> [d][] <jump The end>e</a>");
+
+  Make("[z][]\n\n" + filler + "[z]: http://z.example/\n\n```\n[y]: http://y.example/\n");
+  EXPECT_EQ(Records().front(), "<browser http://z.example/>z</a>");
+}
+
 // The counts are twice those of a plain scan of the text, which is written in several commits; a
 // link in the first leads to the last heading, numbered as the 2 * 1255th. A text that defines a
-// reference is read whole, which leaves its batches a little smaller, so that it takes a commit
-// more at most: a record's version is the stamp of the commit that wrote it.
+// reference is read in parts as well, and written in as many commits: a record's version is the
+// stamp of the commit that wrote it.
 TEST_F(Kbxmake, MakesTheBibleSearchable) {
   RunningProgram bible(BIBLE_MARKDOWN);
   ASSERT_EQ(bible.Wait(), 0) << bible.Output();
@@ -295,9 +311,9 @@ TEST_F(Kbxmake, MakesTheBibleSearchable) {
     return Get<uint32_t>(Kbx_GetRecordVersion, infobase_, &id);
   };
   Make("[web][far]\n\n" + text + "\n[far]: http://example.org/\n");
-  const uint32_t commits_of_whole = last_version();
+  const uint32_t commits_of_parts = last_version();
   Make("[the last](#revelation-22-1)\n\n" + text);
-  EXPECT_LE(commits_of_whole, last_version() + 1);
+  EXPECT_EQ(commits_of_parts, last_version());
   EXPECT_EQ(Kbx_GetRecordCount(AllRecords()), 2 * 32357u + 1);
   std::string first;
   Must(Kbx_ReadSetRecords(AllRecords(), 0, 1, nullptr, Describe, &first));
