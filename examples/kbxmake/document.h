@@ -57,6 +57,9 @@ std::string AttributeText(const MD_ATTRIBUTE& attribute);
 // can be read with them as the whole document would be read.
 class LinkReferences {
  public:
+  // What follows the label of every definition.
+  static constexpr std::string_view LABEL_END = "]:";
+
   void Learn(std::string_view part);
   // Definitions to stand before every part, or nothing when there are none. Null when md4c would
   // not read them back as it found them, or there are too many: the document is then read whole.

@@ -17,7 +17,6 @@
 namespace kbxmake {
 namespace {
 
-constexpr std::string_view REFERENCE_END = "]:";
 constexpr size_t MAX_LABEL = 999;
 // Definitions stand before every part, so that many more would make each part slow to read.
 constexpr size_t MAX_DEFINITIONS_BYTES = size_t{64} << 10;
@@ -32,8 +31,8 @@ bool IsEscaped(std::string_view text, size_t at) {
 // is not escaped, nor a blank line, and no more than 999 characters.
 std::vector<std::string> LabelsIn(std::string_view text) {
   std::vector<std::string> labels;
-  for (size_t end = text.find(REFERENCE_END); end != text.npos;
-       end = text.find(REFERENCE_END, end + 1)) {
+  for (size_t end = text.find(LinkReferences::LABEL_END); end != text.npos;
+       end = text.find(LinkReferences::LABEL_END, end + 1)) {
     if (IsEscaped(text, end)) continue;
     size_t start = end;
     while (start > 0 && end - start <= MAX_LABEL) {

@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 constexpr size_t PART_BYTES = size_t{256} << 10;
 constexpr size_t READ_BYTES = size_t{64} << 10;
 constexpr std::string_view BYTE_ORDER_MARK = "\uFEFF";
-constexpr std::string_view REFERENCE_END = "]:";
 
 // A line that begins so is no list item, quotation, fence, HTML, indented code or break, and it
 // cannot go on with the blocks before a blank line.
@@ -190,7 +189,7 @@ MarkdownFile::~MarkdownFile() = default;
 
 void MarkdownFile::Read(const PartSink& sink) {
   definitions_.clear();
-  if (!source_->Contains(REFERENCE_END)) return Divide(sink, true);
+  if (!source_->Contains(LinkReferences::LABEL_END)) return Divide(sink, true);
   LinkReferences references;
   Divide([&](std::string_view part) { references.Learn(part); }, true);
   if (const std::optional<std::string> definitions = references.Definitions()) {
