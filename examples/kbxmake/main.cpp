@@ -176,9 +176,9 @@ void Replace(const fs::path& in, MarkdownFile& markdown, Outline& outline, const
   const WorkFolder work(out);
   {
     // What the reading holds, the batches can't: its largest part at most, where a batch of that
-    // size would hold about three times as much.
-    InfobaseWriter writer(work.File(), markdown.Size() - markdown.LargestPart() / 3,
-                          outline.records);
+    // size would hold about three times as much. What stands before it may outweigh a tiny text.
+    const size_t held = std::min(markdown.LargestPart() / 3, markdown.Size());
+    InfobaseWriter writer(work.File(), markdown.Size() - held, outline.records);
     Write(in, markdown, outline, title, writer);
   }  // Closed.
   fs::rename(work.File(), out);
