@@ -76,15 +76,21 @@ void BlobStream::OpenNextRead(BlockCategory category, PageStore& store, BlockAdd
   const bool keeps_page = IsOpen() && !IsWriting() && !discard_on_close_ && store_ == &store &&
                           access_ == PageAccess::READ && stamp_ == store.Stamp() &&
                           !start.IsNull() && start.page == page_.Number();
-  PinnedPage kept = keeps_page ? std::move(page_) : PinnedPage();
-  Open(category, store, PageAccess::READ);
-  page_ = std::move(kept);
+  if (!keeps_page) {
+    Open(category, store, PageAccess::READ);
+  } else {
+    // The same store in the same version: only what belongs to the last chain is let go.
+    category_ = category;
+    SetWindow({});
+    current_ = previous_ = next_ = {};
+  }
   ReadFrom(start);
 }
 
+// Not Rewind(): reading back the address just stored would wait for it.
 void BlobStream::ReadFrom(BlockAddress start) {
   start_ = start;
-  SeekTo({start, 0});  // Not Rewind(): reading back the address just stored would wait for it.
+  if (!start.IsNull()) ShowBlock(start, Site{537});
 }
 
 void BlobStream::Close() {

@@ -216,6 +216,14 @@ TEST_F(Blobs, AReaderGoingOnToAChainOfItsPageReadsThePageOnceWhileTheVersionLast
   EXPECT_EQ(counter.accesses, 1);
   EXPECT_EQ(stream.ReadRest(), third_data);
   store_.SetPageListener(nullptr);
+
+  // A next chain that cannot be read on the kept page leaves nothing of the last to read.
+  stream.OpenNextRead(CATEGORY, store_, first);
+  EXPECT_EQ(ResultOf([&] {
+              stream.OpenNextRead(CATEGORY, store_, {first.page, 4095});
+            }),
+            test::DAMAGED);
+  EXPECT_FALSE(stream.HasMore());
   stream.Close();
 }
 
