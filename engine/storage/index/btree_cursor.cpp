@@ -55,7 +55,7 @@ bool BTreeCursor::PrevLive() {
 std::optional<int> BTreeCursor::StepToward(const TypedRecord& record) {
   if (!walker_.IsOnEntry()) return std::nullopt;
   const std::optional<int> found = walker_.SearchForward(record);
-  if (!found || IsLive()) return found;
+  if (!found || OwnIsLive()) return found;
   // A deletion marker of an upper layer; what follows it sorts after the key.
   if (!OwnNextLive()) return std::nullopt;
   return record.Compare(walker_.Entry());
@@ -63,7 +63,7 @@ std::optional<int> BTreeCursor::StepToward(const TypedRecord& record) {
 
 bool BTreeCursor::OwnNextLive() {
   while (walker_.Step(true)) {
-    if (layer_ == BASE_LAYER || !IsDeletionMarker(walker_.Entry().back())) return true;
+    if (OwnIsLive()) return true;
   }
   return false;
 }

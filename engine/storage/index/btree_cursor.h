@@ -57,7 +57,11 @@ class BTreeCursor : public EngineObject {
  private:
   friend class MergingCursor;
 
-  // NextLive over this tree's own entries, which asks no layer above.
+  // IsLive and NextLive over this tree's own entries, which ask no layer above. The first needs
+  // the walker on an entry.
+  bool OwnIsLive() const {
+    return layer_ == BASE_LAYER || !IsDeletionMarker(walker_.Entry().back());
+  }
   bool OwnNextLive();
 
   bool StepLive(bool forward) { return forward ? NextLive() : PrevLive(); }
