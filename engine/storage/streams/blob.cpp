@@ -76,13 +76,13 @@ void BlobStream::OpenNextRead(BlockCategory category, PageStore& store, BlockAdd
   const bool keeps_page = IsOpen() && !IsWriting() && !discard_on_close_ && store_ == &store &&
                           access_ == PageAccess::READ && stamp_ == store.Stamp() &&
                           !start.IsNull() && start.page == page_.Number();
-  if (!keeps_page) {
-    Open(category, store, PageAccess::READ);
-  } else {
+  if (keeps_page) {
     // The same store in the same version: only what belongs to the last chain is let go.
     category_ = category;
     SetWindow({});
     current_ = previous_ = next_ = {};
+  } else {
+    Open(category, store, PageAccess::READ);
   }
   ReadFrom(start);
 }
