@@ -158,7 +158,9 @@ uint16_t CodeStream::ReadCode() {
 
 bool CodeStream::ReadMoreCodes(Codes& codes) {
   const size_t size = codes.size();
-  while (repeats_ == 0 && next_number_ == number_count_ && blob_.IsOpen() && blob_.HasMore()) {
+  while (repeats_ == 0 && next_number_ == number_count_) {
+    // All that was unpacked is taken: the stream ends with its bytes.
+    if (!blob_.IsOpen() || !blob_.HasMore()) return false;
     if (!UnpackCodes(codes)) break;
     if (codes.size() != size) return true;
   }
