@@ -12,7 +12,6 @@
 #include <set>
 
 #include "document.h"
-#include "windows_1252.h"
 
 namespace kbxmake {
 namespace {
